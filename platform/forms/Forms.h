@@ -1,0 +1,236 @@
+// The form and control library: the application object, forms built from their
+// form description, and the four control classes. Drawn with FLTK, but nothing
+// here names FLTK: code above this layer speaks only this vocabulary.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Colours as the form description stores them: 0x00BBGGRR.
+using TColor = int32_t;
+constexpr TColor clWindowText = static_cast<TColor>(0xFF000008);  // system colour
+constexpr TColor clBtnFace = static_cast<TColor>(0xFF00000F);      // system colour
+
+struct TFont {
+  std::string Name = "MS Sans Serif";
+  int Height = -11;  // negative: character height in design pixels
+  TColor Color = clWindowText;
+};
+
+using TStrings = std::vector<std::string>;
+
+// Owns the components created with it as owner and frees them with itself.
+class TComponent : public TObject {
+ public:
+  explicit TComponent(TComponent* Owner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  std::string Name;
+  TComponent* Owner() const noexcept { return Owner_; }
+
+ private:
+  TComponent* Owner_;
+  std::vector<std::unique_ptr<TComponent>> Owned_;
+};
+
+class TWinControl;
+
+// A visual control. Geometry is as designed (pixels at 96 per inch, relative to
+// the parent's client area); the screen shows it scaled to the display density.
+class TControl : public TComponent {
+ public:
+  using TComponent::TComponent;
+  ~TControl() override;
+
+  int Left() const noexcept { return Left_; }
+  int Top() const noexcept { return Top_; }
+  int Width() const noexcept { return Width_; }
+  int Height() const noexcept { return Height_; }
+  virtual void SetBounds(int Left, int Top, int Width, int Height);
+
+  TColor Color() const noexcept { return Color_; }
+  virtual void SetColor(TColor Value);
+  const TFont& Font() const noexcept { return Font_; }
+  virtual void SetFont(const TFont& Value);
+  int TabOrder() const noexcept { return TabOrder_; }
+  void SetTabOrder(int Value);
+  virtual std::string Caption() const;
+  virtual void SetCaption(std::string_view Value);
+
+  // The toolkit object behind the control; opaque to code above this layer.
+  void* Handle() const noexcept { return Handle_; }
+
+ protected:
+  void* Handle_ = nullptr;
+  int Left_ = 0, Top_ = 0, Width_ = 0, Height_ = 0;
+  TColor Color_ = clBtnFace;
+  TFont Font_;
+  int TabOrder_ = -1;
+  std::string Caption_;
+};
+
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TComponent* Owner);
+};
+
+class TEdit : public TControl {
+ public:
+  explicit TEdit(TComponent* Owner);
+  // Any length; the text is kept exactly (no cap, no trimming of a paste).
+  // SetText takes the string over (no second copy of a long list); when it
+  // raises, the box keeps its previous text.
+  std::string Text() const;
+  void SetText(std::string Value);
+};
+
+class TButton : public TControl {
+ public:
+  explicit TButton(TComponent* Owner);
+  TNotifyEvent OnClick;
+  // What a press does: runs OnClick, reporting any exception through the
+  // application's default error report.
+  void Click();
+};
+
+class TRadioGroup : public TControl {
+ public:
+  explicit TRadioGroup(TComponent* Owner);
+  const TStrings& Items() const noexcept { return Items_; }
+  void SetItems(const TStrings& Value);
+  int ItemIndex() const noexcept;  // -1: none selected
+  void SetItemIndex(int Value);
+
+ private:
+  TStrings Items_;
+};
+
+// The published fields and methods of a form class, by name, so that the
+// loader can bind the controls of a description to them.
+class TPublished {
+ public:
+  template <class Form, class Control>
+  TPublished& Field(std::string Name, Control* Form::*Member) {
+    Fields_.push_back({std::move(Name), [Member](TObject& F, TComponent* C) -> bool {
+                         auto* Typed = dynamic_cast<Control*>(C);
+                         if (Typed == nullptr) return false;
+                         static_cast<Form&>(F).*Member = Typed;
+                         return true;
+                       }});
+    return *this;
+  }
+  template <class Form>
+  TPublished& Method(std::string Name, void (Form::*Member)(TObject*)) {
+    Methods_.push_back({std::move(Name), [Member](TObject& F) -> TNotifyEvent {
+                          auto* Self = &static_cast<Form&>(F);
+                          return [Self, Member](TObject* Sender) { (Self->*Member)(Sender); };
+                        }});
+    return *this;
+  }
+
+  struct TField {
+    std::string Name;
+    std::function<bool(TObject& Form, TComponent* Control)> Bind;  // false: wrong class
+  };
+  struct TMethod {
+    std::string Name;
+    std::function<TNotifyEvent(TObject& Form)> Bind;
+  };
+  const std::vector<TField>& Fields() const noexcept { return Fields_; }
+  const std::vector<TMethod>& Methods() const noexcept { return Methods_; }
+
+ private:
+  std::vector<TField> Fields_;
+  std::vector<TMethod> Methods_;
+};
+
+class TForm : public TControl {
+ public:
+  explicit TForm(TComponent* Owner);
+  ~TForm() override;
+  void Show();
+  void Close();
+  bool Visible() const;
+
+  // Builds the form from a form description (JSON text): creates the controls
+  // by class, sets their properties, connects events to the methods of
+  // Published and binds its fields. Anything unknown raises Exception naming it.
+  void LoadDescription(std::string_view Json, const TPublished& Published);
+  // The same from the description embedded under ResourceName.
+  void LoadResource(std::string_view ResourceName, const TPublished& Published);
+
+  // The controls, in the order of the description.
+  const std::vector<TControl*>& Controls() const noexcept { return Controls_; }
+  // Screen density in pixels per inch that the form was scaled to.
+  int PixelsPerInch() const noexcept { return PixelsPerInch_; }
+
+ private:
+  std::vector<TControl*> Controls_;
+  int PixelsPerInch_ = 96;
+};
+
+// Registers a resource embedded at build time (used by generated code).
+struct TResourceRegistration {
+  TResourceRegistration(const char* Name, const char* Data, size_t Size);
+};
+std::string_view FindResource(std::string_view Name);  // raises when missing
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  void Initialize();
+
+  // Creates a form of class T from the description T::ResourceName with the
+  // fields and methods of T::Published; the first one created is the main form.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    auto* F = new T(this);  // owned by the application
+    Reference = F;
+    F->LoadResource(T::ResourceName, T::Published);
+    if (MainForm_ == nullptr) MainForm_ = F;
+  }
+
+  // Shows the main form and dispatches events until it is closed.
+  void Run();
+
+  TForm* MainForm() const noexcept { return MainForm_; }
+  // The executable's file name without extension, all after the first
+  // character in lower case, unless set.
+  const std::string& Title() const noexcept { return Title_; }
+  void SetTitle(std::string Value) { Title_ = std::move(Value); }
+
+  // The default error report for the exception being handled (call in a catch
+  // block): a modal error box with the message and a period.
+  void HandleException(TObject* Sender);
+  void ShowException(const std::exception& E);
+
+ private:
+  TForm* MainForm_ = nullptr;
+  std::string Title_;
+};
+
+extern TApplication* Application;
+
+// The text the error box shows for a message: a period appended when the last
+// character comes after "." in character order.
+std::string ErrorBoxText(std::string_view Message);
+
+// The default title for an executable path.
+std::string TitleFromExecutable(std::string_view Path);

@@ -1,0 +1,47 @@
+#include "window/Unit1.h"
+
+#include <span>
+#include <string>
+#include <utility>
+
+#include "numbers/Numbers.h"
+
+TForm1* Form1 = nullptr;
+
+const TPublished TForm1::Published = TPublished()
+    .Field("Label1", &TForm1::Label1)
+    .Field("Edit1", &TForm1::Edit1)
+    .Field("Button1", &TForm1::Button1)
+    .Field("Edit2", &TForm1::Edit2)
+    .Field("RadioGroup1", &TForm1::RadioGroup1)
+    .Field("Edit3", &TForm1::Edit3)
+    .Field("Edit4", &TForm1::Edit4)
+    .Field("Edit5", &TForm1::Edit5)
+    .Field("Edit6", &TForm1::Edit6)
+    .Field("Button2", &TForm1::Button2)
+    .Method("Button1Click", &TForm1::Button1Click)
+    .Method("Button2Click", &TForm1::Button2Click);
+
+void TForm1::Button1Click(TObject* /*Sender*/) {
+  // Appending element by element through the control would be quadratic; the
+  // text is built once with the same result: one space, then the list. The new
+  // array is kept only once its list is shown, so that a list that cannot be had
+  // leaves the previous array and its list together.
+  CreateElements(Edit1->Text(), [this](std::span<const int32_t> NewElements) {
+    std::string List = " ";
+    AppendListText(List, NewElements);
+    Edit2->SetText(std::move(List));
+  });
+}
+
+void TForm1::Button2Click(TObject* /*Sender*/) {
+  const int Item = RadioGroup1->ItemIndex();
+  if (Item == 0) {
+    Edit3->SetText("");
+    SortDescending();
+    Edit3->SetText(ListText(Elements));
+  }
+  if (Item == 1) Edit4->SetText(IntToStr(SumDivisibleBy3AtEvenIndices()));
+  if (Item == 2) Edit5->SetText(IntToStr(MaxAtEvenIndices()));
+  if (Item == 3) Edit6->SetText(MeanText(MeanValue()));
+}

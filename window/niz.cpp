@@ -1,0 +1,10 @@
+// The program: initialize, create the main window, run until it is closed.
+#include "platform/forms/Forms.h"
+#include "window/Unit1.h"
+
+int main() {
+  Application->Initialize();
+  Application->CreateForm(Form1);
+  Application->Run();
+  return 0;
+}
