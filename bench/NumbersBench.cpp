@@ -1,0 +1,245 @@
+// The array's code against its baselines, in one binary built with one set of
+// flags. tools/bench runs it with repetitions and reads the medians; the names
+// are "<work>/<who>/<count>" so that the report can pair each row with its
+// baseline.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bench/Baselines.h"
+#include "numbers/Numbers.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+constexpr int64_t Ten3 = 1000, Ten7 = 10000000, Ten8 = 100000000;
+
+// The same pseudo-random 0..99 data for ours and the baseline.
+std::vector<int32_t> FixedValues(size_t Count) {
+  std::mt19937 Generator(12345);
+  std::uniform_int_distribution<int> Distribution(0, 99);
+  std::vector<int32_t> Out(Count);
+  std::generate(Out.begin(), Out.end(), [&] { return Distribution(Generator); });
+  return Out;
+}
+
+// Makes Elements hold Values (through CreateElements, the only way to resize).
+void LoadElements(const std::vector<int32_t>& Values) {
+  CreateElements(IntToStr(static_cast<int64_t>(Values.size())));
+  std::copy(Values.begin(), Values.end(), Elements.begin());
+}
+
+void SetCounters(benchmark::State& State, int64_t Count) {
+  State.SetItemsProcessed(State.iterations() * Count);
+  State.counters["count"] = static_cast<double>(Count);
+}
+
+// --- fill -----------------------------------------------------------------
+
+void BM_FillCreateElements(benchmark::State& State) {
+  const std::string Text = IntToStr(State.range(0));
+  for (auto _ : State) {
+    CreateElements(Text);
+    benchmark::DoNotOptimize(Elements.Data());
+    benchmark::ClobberMemory();
+  }
+  SetCounters(State, State.range(0));
+}
+
+void BM_FillMt19937(benchmark::State& State) {
+  uint32_t Seed = 1;
+  for (auto _ : State) {
+    std::vector<int32_t> V = Mt19937Fill(static_cast<size_t>(State.range(0)), Seed++);
+    benchmark::DoNotOptimize(V.data());
+    benchmark::ClobberMemory();
+  }
+  SetCounters(State, State.range(0));
+}
+
+// The floor of any fill: writing the same bytes into new storage, as
+// CreateElements must (the old array survives until the new one is complete).
+void BM_FillMemsetNew(benchmark::State& State) {
+  const size_t Bytes = static_cast<size_t>(State.range(0)) * sizeof(int32_t);
+  for (auto _ : State) {
+    void* P = std::malloc(Bytes);
+    if (P == nullptr) {
+      State.SkipWithError("no memory");
+      break;
+    }
+    benchmark::DoNotOptimize(P);
+    std::memset(P, 0x2A, Bytes);  // not zero, so the pair cannot become calloc
+    benchmark::ClobberMemory();
+    std::free(P);
+  }
+  SetCounters(State, State.range(0));
+}
+
+// The same bytes into storage that is already mapped: the bare write speed.
+void BM_FillMemsetWarm(benchmark::State& State) {
+  const size_t Bytes = static_cast<size_t>(State.range(0)) * sizeof(int32_t);
+  std::unique_ptr<char[]> Buffer(new char[Bytes]);
+  std::memset(Buffer.get(), 1, Bytes);
+  for (auto _ : State) {
+    benchmark::DoNotOptimize(Buffer.get());
+    std::memset(Buffer.get(), 0x2A, Bytes);
+    benchmark::ClobberMemory();
+  }
+  SetCounters(State, State.range(0));
+}
+
+// The generator alone into warm storage.
+void BM_FillRandomFillWarm(benchmark::State& State) {
+  std::vector<int32_t> Buffer(static_cast<size_t>(State.range(0)));
+  RandSeed(7);
+  for (auto _ : State) {
+    RandomFill(Buffer.data(), Buffer.size(), 100);
+    benchmark::DoNotOptimize(Buffer.data());
+    benchmark::ClobberMemory();
+  }
+  SetCounters(State, State.range(0));
+}
+
+// --- list text ------------------------------------------------------------
+
+void BM_ListTextOurs(benchmark::State& State) {
+  const std::vector<int32_t> Values = FixedValues(static_cast<size_t>(State.range(0)));
+  for (auto _ : State) {
+    std::string Text = ListText(Values);
+    benchmark::DoNotOptimize(Text.data());
+  }
+  SetCounters(State, State.range(0));
+}
+
+void BM_ListTextToString(benchmark::State& State) {
+  const std::vector<int32_t> Values = FixedValues(static_cast<size_t>(State.range(0)));
+  if (ToStringListText(Values.data(), 1000) != ListText(std::span(Values.data(), 1000))) {
+    State.SkipWithError("the baseline's text differs from ListText");
+    return;
+  }
+  for (auto _ : State) {
+    std::string Text = ToStringListText(Values.data(), Values.size());
+    benchmark::DoNotOptimize(Text.data());
+  }
+  SetCounters(State, State.range(0));
+}
+
+// --- "kreiraj" without the window: create, then the text the list box gets --
+
+void BM_CreateWithList(benchmark::State& State) {
+  const std::string Text = IntToStr(State.range(0));
+  size_t Length = 0;
+  for (auto _ : State) {
+    CreateElements(Text, [&](std::span<const int32_t> NewElements) {
+      std::string List = " ";
+      AppendListText(List, NewElements);
+      Length = List.size();
+      benchmark::DoNotOptimize(List.data());
+    });
+  }
+  SetCounters(State, State.range(0));
+  State.counters["text_bytes"] = static_cast<double>(Length);
+}
+
+// --- exchange sort ----------------------------------------------------------
+
+bool SortedDescending(std::span<const int32_t> Got, std::vector<int32_t> Expected) {
+  std::sort(Expected.begin(), Expected.end(), std::greater<>());
+  return std::equal(Got.begin(), Got.end(), Expected.begin(), Expected.end());
+}
+
+void BM_SortOurs(benchmark::State& State) {
+  const std::vector<int32_t> Values = FixedValues(static_cast<size_t>(State.range(0)));
+  LoadElements(Values);
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::copy(Values.begin(), Values.end(), Elements.begin());
+    State.ResumeTiming();
+    SortDescending();
+    benchmark::ClobberMemory();
+  }
+  // The literal sort's result is the one descending order of these values.
+  if (!SortedDescending(Elements, Values)) State.SkipWithError("not the literal sort's result");
+  SetCounters(State, State.range(0));
+}
+
+void BM_SortLiteralO2(benchmark::State& State) {
+  const std::vector<int32_t> Values = FixedValues(static_cast<size_t>(State.range(0)));
+  std::vector<int32_t> Work;
+  for (auto _ : State) {
+    State.PauseTiming();
+    Work = Values;
+    State.ResumeTiming();
+    LiteralExchangeSort(Work.data(), Work.size());
+    benchmark::ClobberMemory();
+  }
+  if (!SortedDescending(Work, Values)) State.SkipWithError("the baseline does not sort");
+  SetCounters(State, State.range(0));
+}
+
+// --- operations 1, 2, 3 -----------------------------------------------------
+
+template <class F>
+void RunOperation(benchmark::State& State, F Operation) {
+  LoadElements(FixedValues(static_cast<size_t>(State.range(0))));
+  for (auto _ : State) {
+    auto Result = Operation();
+    benchmark::DoNotOptimize(Result);
+    benchmark::ClobberMemory();
+  }
+  SetCounters(State, State.range(0));
+}
+
+void BM_Op1Sum(benchmark::State& State) {
+  RunOperation(State, [] { return SumDivisibleBy3AtEvenIndices(); });
+}
+void BM_Op2Max(benchmark::State& State) {
+  RunOperation(State, [] { return MaxAtEvenIndices(); });
+}
+void BM_Op3Mean(benchmark::State& State) {
+  RunOperation(State, [] { return MeanValue(); });
+}
+void BM_Op3MeanText(benchmark::State& State) {
+  RunOperation(State, [] { return MeanText(MeanValue()).size(); });
+}
+void BM_OpPlainSum64(benchmark::State& State) {
+  RunOperation(State, [] { return PlainSum64(Elements.Data(), Elements.Length()); });
+}
+
+// Counts 10^3, 10^4, ... 10^8 for the growth curve.
+void Decades(benchmark::internal::Benchmark* B) {
+  for (int64_t N = Ten3; N <= Ten8; N *= 10) B->Arg(N);
+}
+
+}  // namespace
+
+// The table's rows: each next to its baseline at the count.
+BENCHMARK(BM_FillCreateElements)->Name("fill/CreateElements")->Apply(Decades)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillMt19937)->Name("fill/mt19937")->Arg(Ten7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillMemsetNew)->Name("fill/memset-new")->Arg(Ten7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillMemsetWarm)->Name("fill/memset-warm")->Arg(Ten7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillRandomFillWarm)->Name("fill/RandomFill-warm")->Arg(Ten7)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ListTextOurs)->Name("list/ListText")->Apply(Decades)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListTextToString)->Name("list/to_string")->Arg(Ten7)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_CreateWithList)->Name("kreiraj-text/ours")->Apply(Decades)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SortOurs)->Name("sort/SortDescending")->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortLiteralO2)->Name("sort/literal-O2")->Arg(50000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Op1Sum)->Name("op1/SumDivisibleBy3AtEvenIndices")->Apply(Decades)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Op2Max)->Name("op2/MaxAtEvenIndices")->Apply(Decades)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Op3Mean)->Name("op3/MeanValue")->Apply(Decades)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Op3MeanText)->Name("op3/MeanText(MeanValue)")->Arg(Ten7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpPlainSum64)->Name("op/plain-sum64")->Apply(Decades)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
