@@ -1,1 +1,147 @@
-// to be written
+#include "numbers/Numbers.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "numbers/ExchangeSort.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/SysUtils.h"
+
+int32_t ElementCount = 0;
+TDynArray<int32_t> Elements;
+
+namespace {
+
+constexpr int32_t ValueRange = 100;  // elements are drawn from 0..99
+
+}  // namespace
+
+void CreateElements(std::string_view CountText,
+                    const std::function<void(std::span<const int32_t> NewElements)>& Publish) {
+  Randomize();
+  const int32_t Count = StrToInt(CountText);
+  // The new array is built beside the old one, so that every refusal (range,
+  // memory, or a display that fails) leaves the old array and count untouched.
+  TDynArray<int32_t> Created = TDynArray<int32_t>::Uninitialized(Count);
+  RandomFill(Created.Data(), static_cast<size_t>(Count), ValueRange);
+  if (Publish) Publish(std::span<const int32_t>(Created));
+  Elements.Swap(Created);
+  ElementCount = Count;
+}
+
+void CreateElements(std::string_view CountText) { CreateElements(CountText, nullptr); }
+
+// ---------------------------------------------------------------------------
+// List text
+
+namespace {
+
+constexpr char DigitPairs[] =
+    "00010203040506070809"
+    "10111213141516171819"
+    "20212223242526272829"
+    "30313233343536373839"
+    "40414243444546474849"
+    "50515253545556575859"
+    "60616263646566676869"
+    "70717273747576777879"
+    "80818283848586878889"
+    "90919293949596979899";
+
+inline size_t DecimalLength(uint32_t U) {
+  return 1 + (U >= 10u) + (U >= 100u) + (U >= 1000u) + (U >= 10000u) + (U >= 100000u) +
+         (U >= 1000000u) + (U >= 10000000u) + (U >= 100000000u) + (U >= 1000000000u);
+}
+
+inline uint32_t Magnitude(int32_t V) {
+  // Unsigned negation: the magnitude of -2147483648 is 2147483648, no overflow.
+  return V < 0 ? 0u - static_cast<uint32_t>(V) : static_cast<uint32_t>(V);
+}
+
+// Writes the Length digits of U ending just before End.
+inline void WriteDigits(char* End, uint32_t U) {
+  while (U >= 100) {
+    const uint32_t Pair = (U % 100) * 2;
+    U /= 100;
+    End -= 2;
+    End[0] = DigitPairs[Pair];
+    End[1] = DigitPairs[Pair + 1];
+  }
+  if (U >= 10) {
+    End -= 2;
+    End[0] = DigitPairs[U * 2];
+    End[1] = DigitPairs[U * 2 + 1];
+  } else {
+    End[-1] = static_cast<char>('0' + U);
+  }
+}
+
+}  // namespace
+
+void AppendListText(std::string& Out, std::span<const int32_t> Values) {
+  size_t Length = 0;
+  for (const int32_t V : Values) Length += 2 + (V < 0) + DecimalLength(Magnitude(V));
+
+  const size_t Start = Out.size();
+  try {
+    Out.resize(Start + Length);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  } catch (const std::length_error&) {
+    throw EOutOfMemory();
+  }
+
+  char* P = Out.data() + Start;
+  for (const int32_t V : Values) {
+    P[0] = ' ';
+    P[1] = ' ';
+    P += 2;
+    if (V < 0) *P++ = '-';
+    const uint32_t U = Magnitude(V);
+    P += DecimalLength(U);
+    WriteDigits(P, U);
+  }
+}
+
+std::string ListText(std::span<const int32_t> Values) {
+  std::string Text;
+  AppendListText(Text, Values);
+  return Text;
+}
+
+// ---------------------------------------------------------------------------
+// The four operations
+
+void SortDescending() {
+  ExchangeSortDescending(Elements.Data(), static_cast<size_t>(ElementCount), [](size_t, size_t) {});
+}
+
+int64_t SumDivisibleBy3AtEvenIndices() {
+  int64_t Sum = 0;
+  const int32_t* A = Elements.Data();
+  for (int32_t I = 0; I < ElementCount; I += 2)
+    if (A[I] % 3 == 0) Sum += A[I];
+  return Sum;
+}
+
+int32_t MaxAtEvenIndices() {
+  if (ElementCount == 0) throw ERangeError();
+  const int32_t* A = Elements.Data();
+  int32_t Max = A[0];
+  for (int32_t I = 2; I < ElementCount; I += 2)
+    if (A[I] > Max) Max = A[I];
+  return Max;
+}
+
+double MeanValue() {
+  // 0 / 0 is the invalid operation; it is raised rather than computed.
+  if (ElementCount == 0) throw EInvalidOp();
+  int64_t Total = 0;
+  const int32_t* A = Elements.Data();
+  for (int32_t I = 0; I < ElementCount; ++I) Total += A[I];
+  return static_cast<double>(Total) / static_cast<double>(ElementCount);
+}
+
+std::string MeanText(double Value) { return FloatToStr(Value); }

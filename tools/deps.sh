@@ -4,10 +4,11 @@
 #   tools/deps.sh test   that, plus what the tests and benchmarks need
 set -euo pipefail
 
-run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev nlohmann-json3-dev)
+# fluid: the CMake config of libfltk1.3-dev names /usr/bin/fluid and fails without it.
+run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all
            imagemagick clang libclang-rt-14-dev dpkg-dev file
-           desktop-file-utils appstream python3 libx11-dev)
+           desktop-file-utils appstream python3 libx11-dev libxtst-dev)
 
 case "${1:-run}" in
   run) pkgs=("${run_pkgs[@]}") ;;

@@ -1,1 +1,160 @@
-// to be written
+// The generator is eight independent xoshiro256** lanes, stepped together so that
+// the compiler can keep them in vector registers. One step of all lanes gives a
+// block of sixteen 32-bit words (the low halves of lanes 0..7, then the high
+// halves); the words of successive blocks, in that order, form the one stream
+// that both Random and RandomFill read. A draw over 0..Range-1 takes words from
+// the stream until Lemire's multiply-and-reject test accepts one, which makes
+// every value exactly equally likely.
+#include "platform/rtl/Random.h"
+
+#include <time.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int Lanes = 8;
+constexpr int BlockWords = 2 * Lanes;
+
+struct TGenerator {
+  uint64_t S0[Lanes], S1[Lanes], S2[Lanes], S3[Lanes];
+  uint32_t Block[BlockWords];
+  int Next = BlockWords;  // index of the next unread word of Block
+  uint32_t Seed = 0;
+};
+
+TGenerator Generator;
+bool Seeded = false;
+
+inline uint64_t Rotl(uint64_t X, int K) { return (X << K) | (X >> (64 - K)); }
+
+uint64_t SplitMix64(uint64_t& State) {
+  uint64_t Z = (State += 0x9E3779B97F4A7C15u);
+  Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9u;
+  Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBu;
+  return Z ^ (Z >> 31);
+}
+
+// One step of every lane; writes the block's sixteen words to Out.
+inline void StepLanes(TGenerator& G, uint32_t* __restrict Out) {
+  for (int K = 0; K < Lanes; ++K) {
+    const uint64_t Result = Rotl(G.S1[K] * 5, 7) * 9;
+    const uint64_t T = G.S1[K] << 17;
+    G.S2[K] ^= G.S0[K];
+    G.S3[K] ^= G.S1[K];
+    G.S1[K] ^= G.S2[K];
+    G.S0[K] ^= G.S3[K];
+    G.S2[K] ^= T;
+    G.S3[K] = Rotl(G.S3[K], 45);
+    Out[K] = static_cast<uint32_t>(Result);
+    Out[Lanes + K] = static_cast<uint32_t>(Result >> 32);
+  }
+}
+
+// Words with a low product below this are rejected: (2^32 - Range) mod Range.
+inline uint32_t RejectThreshold(uint32_t Range) { return (0u - Range) % Range; }
+
+uint32_t NextWord(TGenerator& G) {
+  if (G.Next == BlockWords) {
+    StepLanes(G, G.Block);
+    G.Next = 0;
+  }
+  return G.Block[G.Next++];
+}
+
+uint32_t Draw(TGenerator& G, uint32_t Range, uint32_t Threshold) {
+  for (;;) {
+    const uint64_t Product = static_cast<uint64_t>(NextWord(G)) * Range;
+    if (static_cast<uint32_t>(Product) >= Threshold) return static_cast<uint32_t>(Product >> 32);
+  }
+}
+
+void EnsureSeeded() {
+  if (!Seeded) Randomize();
+}
+
+}  // namespace
+
+void RandSeed(uint32_t Seed) {
+  uint64_t State = Seed;
+  for (int K = 0; K < Lanes; ++K) {
+    Generator.S0[K] = SplitMix64(State);
+    Generator.S1[K] = SplitMix64(State);
+    Generator.S2[K] = SplitMix64(State);
+    Generator.S3[K] = SplitMix64(State);
+  }
+  Generator.Next = BlockWords;
+  Generator.Seed = Seed;
+  Seeded = true;
+}
+
+void Randomize() {
+  timespec Now{};
+  uint64_t Ticks;
+  if (clock_gettime(CLOCK_MONOTONIC, &Now) == 0) {
+    Ticks = static_cast<uint64_t>(Now.tv_sec) * 1000000000u + static_cast<uint64_t>(Now.tv_nsec);
+  } else {
+    // No high-resolution counter: milliseconds since an arbitrary start.
+    clock_gettime(CLOCK_REALTIME, &Now);
+    Ticks = static_cast<uint64_t>(Now.tv_sec) * 1000u + static_cast<uint64_t>(Now.tv_nsec) / 1000000u;
+  }
+  RandSeed(static_cast<uint32_t>(Ticks));
+}
+
+uint32_t LastSeed() { return Generator.Seed; }
+
+int32_t Random(int32_t Range) {
+  if (Range <= 0) return 0;
+  EnsureSeeded();
+  const uint32_t R = static_cast<uint32_t>(Range);
+  return static_cast<int32_t>(Draw(Generator, R, RejectThreshold(R)));
+}
+
+void RandomFill(int32_t* Out, size_t Count, int32_t Range) {
+  if (Count == 0) return;
+  if (Range <= 0) {
+    std::memset(Out, 0, Count * sizeof *Out);
+    return;
+  }
+  EnsureSeeded();
+  TGenerator& G = Generator;
+  const uint32_t R = static_cast<uint32_t>(Range);
+  const uint32_t Threshold = RejectThreshold(R);
+  size_t I = 0;
+
+  // Work on a local copy of the lanes so that the compiler keeps them in
+  // registers across the hot loop.
+  TGenerator L = G;
+  for (;;) {
+    // Words left over from a previous call or from a block with a rejection
+    // are drawn one by one.
+    while (L.Next < BlockWords && I < Count) Out[I++] = static_cast<int32_t>(Draw(L, R, Threshold));
+    if (I == Count) break;
+
+    // Whole blocks straight into the output. A rejected word is rare (for
+    // 0..99 about one in 45 million), and the block it occurs in is then
+    // redone word by word from the block buffer, so the stream stays the same.
+    while (Count - I >= BlockWords) {
+      uint32_t Words[BlockWords];
+      StepLanes(L, Words);
+      uint32_t Rejected = 0;
+      for (int K = 0; K < BlockWords; ++K) {
+        const uint64_t Product = static_cast<uint64_t>(Words[K]) * R;
+        Out[I + K] = static_cast<int32_t>(Product >> 32);
+        Rejected |= static_cast<uint32_t>(static_cast<uint32_t>(Product) < Threshold);
+      }
+      if (Rejected != 0) {
+        std::memcpy(L.Block, Words, sizeof Words);
+        L.Next = 0;
+        break;
+      }
+      I += BlockWords;
+    }
+    if (L.Next < BlockWords) continue;
+
+    // The tail, shorter than a block.
+    while (I < Count) Out[I++] = static_cast<int32_t>(Draw(L, R, Threshold));
+    break;
+  }
+  G = L;
+}
