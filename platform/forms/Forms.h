@@ -209,6 +209,8 @@ class TApplication : public TComponent {
 
   // Shows the main form and dispatches events until it is closed.
   void Run();
+  // Handles the events that are waiting, then returns.
+  void ProcessMessages();
 
   TForm* MainForm() const noexcept { return MainForm_; }
   // The executable's file name without extension, all after the first
@@ -227,6 +229,19 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
+
+// An error box as a test sees it while it is open.
+class TErrorBoxView {
+ public:
+  virtual ~TErrorBoxView() = default;
+  virtual std::string Caption() const = 0;
+  virtual std::string Text() const = 0;  // whole, as Ctrl+C copies it
+  virtual void* Handle() const = 0;      // the box's window
+  virtual void Close() = 0;              // as a press of OK
+};
+// Called with each error box once it is on screen, from inside its modal loop;
+// the box stays open until closed. An empty function removes the watcher.
+void SetErrorBoxWatcher(std::function<void(TErrorBoxView& Box)> Watcher);
 
 // The text the error box shows for a message: a period appended when the last
 // character comes after "." in character order.
