@@ -23,11 +23,14 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TColor = int32_t;
 constexpr TColor clWindowText = static_cast<TColor>(0xFF000008);  // system colour
 constexpr TColor clBtnFace = static_cast<TColor>(0xFF00000F);      // system colour
+constexpr TColor clWindow = static_cast<TColor>(0xFF000005);        // system colour
 
 struct TFont {
   std::string Name = "MS Sans Serif";
   int Height = -11;  // negative: character height in design pixels
   TColor Color = clWindowText;
+  bool Bold = false;
+  bool Italic = false;
 };
 
 using TStrings = std::vector<std::string>;
@@ -42,6 +45,10 @@ class TComponent : public TObject {
 
   std::string Name;
   TComponent* Owner() const noexcept { return Owner_; }
+
+ protected:
+  // Frees the owned components now, last created first.
+  void DestroyComponents() noexcept;
 
  private:
   TComponent* Owner_;
@@ -65,6 +72,9 @@ class TControl : public TComponent {
 
   TColor Color() const noexcept { return Color_; }
   virtual void SetColor(TColor Value);
+  // Whether the control shows its parent's colour rather than its own.
+  bool ParentColor() const noexcept { return ParentColor_; }
+  void SetParentColor(bool Value) noexcept { ParentColor_ = Value; }
   const TFont& Font() const noexcept { return Font_; }
   virtual void SetFont(const TFont& Value);
   int TabOrder() const noexcept { return TabOrder_; }
@@ -75,8 +85,19 @@ class TControl : public TComponent {
   // The toolkit object behind the control; opaque to code above this layer.
   void* Handle() const noexcept { return Handle_; }
 
+  // The screen density the control is drawn at (design density 96 unless the
+  // form description says otherwise); geometry and fonts are rescaled.
+  void SetDensity(int ScreenPixelsPerInch, int DesignPixelsPerInch);
+  // A design length in screen pixels, rounded to the nearest.
+  int Scaled(int DesignPixels) const noexcept;
+
  protected:
+  virtual void ApplyBounds();
+  virtual void ApplyColor();
+  virtual void ApplyFont();
   void* Handle_ = nullptr;
+  int ScreenPpi_ = 96, DesignPpi_ = 96;
+  bool ParentColor_ = false;
   int Left_ = 0, Top_ = 0, Width_ = 0, Height_ = 0;
   TColor Color_ = clBtnFace;
   TFont Font_;
@@ -97,6 +118,13 @@ class TEdit : public TControl {
   // raises, the box keeps its previous text.
   std::string Text() const;
   void SetText(std::string Value);
+
+ protected:
+  void ApplyFont() override;
+
+ private:
+  friend class TEditWidget;
+  std::string Held_;  // the text the box shows until it is edited
 };
 
 class TButton : public TControl {
@@ -114,7 +142,12 @@ class TRadioGroup : public TControl {
   const TStrings& Items() const noexcept { return Items_; }
   void SetItems(const TStrings& Value);
   int ItemIndex() const noexcept;  // -1: none selected
-  void SetItemIndex(int Value);
+  void SetItemIndex(int Value);     // outside the items: none selected
+
+ protected:
+  void ApplyBounds() override;
+  void ApplyColor() override;
+  void ApplyFont() override;
 
  private:
   TStrings Items_;
@@ -178,6 +211,16 @@ class TForm : public TControl {
   const std::vector<TControl*>& Controls() const noexcept { return Controls_; }
   // Screen density in pixels per inch that the form was scaled to.
   int PixelsPerInch() const noexcept { return PixelsPerInch_; }
+
+  // The control that has the keyboard focus, if any.
+  TControl* ActiveControl() const;
+  // Moves the focus to the next (or previous) control in tab order.
+  void SelectNext(bool Forward);
+
+ protected:
+  void ApplyBounds() override;
+  void ApplyColor() override;
+  void ApplyFont() override;
 
  private:
   std::vector<TControl*> Controls_;
