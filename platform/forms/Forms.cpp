@@ -12,6 +12,8 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -495,9 +497,13 @@ class TFormWindow : public Fl_Double_Window {
   explicit TFormWindow(TForm* Form) : Fl_Double_Window(0, 0, 1, 1), Form_(Form) {
     end();
     callback(Closing, this);
-    // Without a resizable child FLTK leaves the children where they are when
-    // the window changes size: controls keep their place from the top-left.
-    resizable(nullptr);
+    resizable(this);  // the window itself: FLTK then lets the user resize it
+  }
+  void resize(int X, int Y, int W, int H) override {
+    Fl_Double_Window::resize(X, Y, W, H);
+    // FLTK stretches the children with a resizable window (and fixes the size
+    // of one that is not); controls keep their place and size from the top-left.
+    for (TControl* C : Form_->Controls()) C->SetBounds(C->Left(), C->Top(), C->Width(), C->Height());
   }
   int handle(int Event) override {
     if (Event == FL_KEYBOARD) {
@@ -534,6 +540,7 @@ TForm::TForm(TComponent* Owner) : TControl(Owner) {
 }
 
 TForm::~TForm() {
+  Fl::remove_timeout(FitFrame, this);
   // The controls go before the window that holds their widgets.
   DestroyComponents();
   Controls_.clear();
@@ -560,11 +567,65 @@ void TForm::ApplyFont() {
   for (TControl* C : Controls_) C->SetFont(Font_);
 }
 
+namespace {
+
+// The four widths of the frame a window manager put around Window, once it has.
+bool FrameExtents(Fl_Window* Window, long Extents[4]) {
+  static const Atom Property = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", False);
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  const bool Got = XGetWindowProperty(fl_display, fl_xid(Window), Property, 0, 4, False, XA_CARDINAL, &Type,
+                                      &Format, &Count, &After, &Data) == Success &&
+                   Type == XA_CARDINAL && Format == 32 && Count == 4;
+  if (Got)
+    for (int I = 0; I < 4; ++I) Extents[I] = reinterpret_cast<long*>(Data)[I];
+  if (Data != nullptr) XFree(Data);
+  return Got;
+}
+
+bool WindowManagerRuns() {
+  const Atom Check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (Check == None) return false;
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  const bool Runs = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), Check, 0, 1, False,
+                                       XA_WINDOW, &Type, &Format, &Count, &After, &Data) == Success &&
+                    Count == 1;
+  if (Data != nullptr) XFree(Data);
+  return Runs;
+}
+
+}  // namespace
+
+// The designed size is the outer size: once the window manager has framed
+// the window, the client area gives up what the frame takes.
+void TForm::FitFrame(void* Data) {
+  auto* Form = static_cast<TForm*>(Data);
+  auto* Window = static_cast<TFormWindow*>(Form->Handle_);
+  long Extents[4];  // left, right, top, bottom
+  if (Window->shown() && FrameExtents(Window, Extents)) {
+    const int W = Form->Scaled(Form->Width_) - static_cast<int>(Extents[0] + Extents[1]);
+    const int H = Form->Scaled(Form->Height_) - static_cast<int>(Extents[2] + Extents[3]);
+    if (W > 0 && H > 0) Window->size(W, H);
+    return;
+  }
+  if (Window->shown() && ++Form->FrameTries_ < 50) Fl::repeat_timeout(0.02, FitFrame, Data);
+}
+
 void TForm::Show() {
   auto* Window = static_cast<TFormWindow*>(Handle_);
   const bool First = !Window->shown();
   Window->show();
-  if (First && ActiveControl() == nullptr) SelectNext(true);
+  if (!First) return;
+  if (ActiveControl() == nullptr) SelectNext(true);
+  if (WindowManagerRuns()) {
+    FrameTries_ = 0;
+    Fl::add_timeout(0.0, FitFrame, this);
+  }
 }
 
 void TForm::Close() { static_cast<TFormWindow*>(Handle_)->hide(); }

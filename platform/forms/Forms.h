@@ -223,8 +223,10 @@ class TForm : public TControl {
   void ApplyFont() override;
 
  private:
+  static void FitFrame(void* Form);
   std::vector<TControl*> Controls_;
   int PixelsPerInch_ = 96;
+  int FrameTries_ = 0;
 };
 
 // Registers a resource embedded at build time (used by generated code).
