@@ -1,0 +1,201 @@
+#include "tests/forms/Driver.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+Display* XDisplay() {
+  fl_open_display();
+  return fl_display;
+}
+
+// Root coordinates of a point of a window.
+void ToRoot(Fl_Window* Win, int X, int Y, int& RootX, int& RootY) {
+  ::Window Child = 0;
+  XTranslateCoordinates(XDisplay(), fl_xid(Win), RootWindow(XDisplay(), fl_screen), X, Y, &RootX, &RootY,
+                        &Child);
+}
+
+KeyCode CodeOf(KeySym Sym, bool& NeedsShift) {
+  Display* D = XDisplay();
+  const KeyCode Code = XKeysymToKeycode(D, Sym);
+  if (Code == 0) throw std::runtime_error("no key for a key symbol");
+  NeedsShift = XkbKeycodeToKeysym(D, Code, 0, 0) != Sym && XkbKeycodeToKeysym(D, Code, 0, 1) == Sym;
+  return Code;
+}
+
+void FakeKey(KeyCode Code, bool Down) { XTestFakeKeyEvent(XDisplay(), Code, Down ? True : False, CurrentTime); }
+
+void PressSym(KeySym Sym, unsigned Modifiers) {
+  bool Shifted = false;
+  const KeyCode Code = CodeOf(Sym, Shifted);
+  bool Unused = false;
+  const KeyCode Shift = CodeOf(XK_Shift_L, Unused), Ctrl = CodeOf(XK_Control_L, Unused);
+  const bool WithShift = Shifted || (Modifiers & mkShift) != 0, WithCtrl = (Modifiers & mkCtrl) != 0;
+  if (WithCtrl) FakeKey(Ctrl, true);
+  if (WithShift) FakeKey(Shift, true);
+  FakeKey(Code, true);
+  FakeKey(Code, false);
+  if (WithShift) FakeKey(Shift, false);
+  if (WithCtrl) FakeKey(Ctrl, false);
+  Settle();
+}
+
+}  // namespace
+
+Fl_Widget* WidgetOf(const TControl* Control) { return static_cast<Fl_Widget*>(Control->Handle()); }
+Fl_Window* WindowOf(const TForm* Form) { return static_cast<Fl_Window*>(Form->Handle()); }
+
+bool PumpUntil(const std::function<bool()>& Done, double Seconds) {
+  const auto End = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > End) return false;
+    Fl::wait(0.01);
+  }
+  return true;
+}
+
+void Settle() {
+  Display* D = XDisplay();
+  // Two rounds: what the first round's handling sent also comes back.
+  for (int Round = 0; Round < 2; ++Round) {
+    Fl::flush();
+    XSync(D, False);
+    for (int Batch = 0; Batch < 100; ++Batch) {
+      Fl::check();
+      if (XPending(D) == 0) break;
+    }
+  }
+}
+
+void FocusWindow(Fl_Window* Win) {
+  XSetInputFocus(XDisplay(), fl_xid(Win), RevertToPointerRoot, CurrentTime);
+  Settle();
+}
+
+void ShowForm(TForm& Form) {
+  Form.Show();
+  Fl_Window* Win = WindowOf(&Form);
+  const bool Viewable = PumpUntil([Win] {
+    XWindowAttributes A;
+    return fl_xid(Win) != 0 && XGetWindowAttributes(XDisplay(), fl_xid(Win), &A) != 0 && A.map_state == IsViewable;
+  });
+  if (!Viewable) throw std::runtime_error("the form did not come on screen");
+  FocusWindow(Win);
+}
+
+void ClickAt(Fl_Window* Win, int X, int Y) {
+  int RootX = 0, RootY = 0;
+  ToRoot(Win, X, Y, RootX, RootY);
+  Display* D = XDisplay();
+  XTestFakeMotionEvent(D, fl_screen, RootX, RootY, CurrentTime);
+  Settle();
+  XTestFakeButtonEvent(D, 1, True, CurrentTime);
+  XTestFakeButtonEvent(D, 1, False, CurrentTime);
+  Settle();
+}
+
+void Click(Fl_Widget* Widget) {
+  Fl_Window* Win = Widget->as_window() != nullptr ? Widget->as_window() : Widget->window();
+  int X = Widget->w() / 2, Y = Widget->h() / 2;
+  if (Widget->as_window() == nullptr) X += Widget->x(), Y += Widget->y();
+  ClickAt(Win, X, Y);
+}
+
+void PressKey(std::string_view KeyName, unsigned Modifiers) {
+  const KeySym Sym = XStringToKeysym(std::string(KeyName).c_str());
+  if (Sym == NoSymbol) throw std::runtime_error("unknown key " + std::string(KeyName));
+  PressSym(Sym, Modifiers);
+}
+
+void TypeText(std::string_view Text) {
+  for (const char C : Text) {
+    KeySym Sym = NoSymbol;
+    if (std::isalnum(static_cast<unsigned char>(C)) != 0) Sym = static_cast<KeySym>(C);
+    else if (C == ' ') Sym = XK_space;
+    else if (C == '-') Sym = XK_minus;
+    else if (C == '.') Sym = XK_period;
+    else if (C == '\'') Sym = XK_apostrophe;
+    else throw std::runtime_error("TypeText cannot type this character");
+    PressSym(Sym, mkNone);
+  }
+}
+
+uint32_t PixelAt(Fl_Window* Win, int X, int Y) {
+  Settle();
+  XImage* Image = XGetImage(XDisplay(), fl_xid(Win), X, Y, 1, 1, AllPlanes, ZPixmap);
+  if (Image == nullptr) throw std::runtime_error("the window's pixels cannot be read");
+  const unsigned long P = XGetPixel(Image, 0, 0);
+  auto Channel = [P](unsigned long Mask) {
+    int Shift = 0;
+    while (Mask != 0 && (Mask & 1) == 0) Mask >>= 1, ++Shift;
+    return static_cast<uint32_t>((P >> Shift) & Mask) * 255 / static_cast<uint32_t>(Mask);
+  };
+  const uint32_t Rgb = Channel(Image->red_mask) << 16 | Channel(Image->green_mask) << 8 | Channel(Image->blue_mask);
+  XDestroyImage(Image);
+  return Rgb;
+}
+
+std::string ReadClipboard() {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) throw std::runtime_error("no pipe");
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+  posix_spawn_file_actions_addclose(&Actions, Pipe[1]);
+  char* Argv[] = {const_cast<char*>("xclip"), const_cast<char*>("-o"), const_cast<char*>("-selection"),
+                  const_cast<char*>("clipboard"), nullptr};
+  pid_t Pid = 0;
+  const int Spawned = posix_spawnp(&Pid, "xclip", &Actions, nullptr, Argv, environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  close(Pipe[1]);
+  if (Spawned != 0) {
+    close(Pipe[0]);
+    throw std::runtime_error("xclip cannot be started");
+  }
+  // xclip asks this process for the text: keep serving while it reads.
+  std::string Out;
+  std::vector<char> Buffer(1 << 16);
+  const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool Open = true;
+  while (Open && std::chrono::steady_clock::now() < End) {
+    pollfd P{Pipe[0], POLLIN, 0};
+    if (poll(&P, 1, 0) > 0) {
+      const ssize_t N = read(Pipe[0], Buffer.data(), Buffer.size());
+      if (N > 0) Out.append(Buffer.data(), static_cast<size_t>(N));
+      else Open = false;
+      continue;
+    }
+    Fl::wait(0.005);
+  }
+  close(Pipe[0]);
+  if (Open) kill(Pid, SIGKILL);
+  int ExitStatus = 0;
+  waitpid(Pid, &ExitStatus, 0);
+  if (Open) throw std::runtime_error("xclip did not finish reading the clipboard");
+  return Out;
+}
+
+TRect RectOf(const Fl_Widget* Widget) { return {Widget->x(), Widget->y(), Widget->w(), Widget->h()}; }
+
+void PrintTo(const TRect& R, std::ostream* Os) {
+  *Os << "(" << R.Left << ", " << R.Top << ", " << R.Width << " x " << R.Height << ")";
+}

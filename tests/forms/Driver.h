@@ -1,0 +1,57 @@
+// Drives forms in the test's own X display as a person would: pointer moves,
+// clicks and keystrokes go through the X server (XTest) and come back to the
+// program as real events; the screen is read back from the server.
+#pragma once
+
+#include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "platform/forms/Forms.h"
+
+// The toolkit widget behind a control or a form.
+Fl_Widget* WidgetOf(const TControl* Control);
+Fl_Window* WindowOf(const TForm* Form);
+
+// Handles events until Done() holds or Seconds pass; true when it held.
+bool PumpUntil(const std::function<bool()>& Done, double Seconds = 10);
+// Lets the server deliver what was sent so far and handles it all.
+void Settle();
+
+// Shows the form, waits until it is on screen and drawn, and gives it the
+// keyboard focus the way a window manager gives it to a new window.
+void ShowForm(TForm& Form);
+// Gives the keyboard focus to a shown window (as a window manager would).
+void FocusWindow(Fl_Window* Window);
+
+// A left click at a point of a window (window coordinates), or at the centre
+// of a widget.
+void ClickAt(Fl_Window* Window, int X, int Y);
+void Click(Fl_Widget* Widget);
+
+// Modifiers held while a key is pressed.
+enum TModifier : unsigned { mkNone = 0, mkShift = 1, mkCtrl = 2 };
+// Presses and releases one key, given by its X key symbol name ("Tab",
+// "Return", "space", "a", "Down").
+void PressKey(std::string_view KeyName, unsigned Modifiers = mkNone);
+// Types printable ASCII text key by key.
+void TypeText(std::string_view Text);
+
+// The colour of one pixel of a window as the server shows it, 0xRRGGBB.
+uint32_t PixelAt(Fl_Window* Window, int X, int Y);
+
+// The clipboard as another program reads it (xclip), while this one serves it.
+std::string ReadClipboard();
+
+// The widget's rectangle in its window, to compare with design values.
+struct TRect {
+  int Left, Top, Width, Height;
+  bool operator==(const TRect&) const = default;
+};
+TRect RectOf(const Fl_Widget* Widget);
+void PrintTo(const TRect& R, std::ostream* Os);
