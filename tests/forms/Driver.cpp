@@ -90,14 +90,17 @@ void FocusWindow(Fl_Window* Win) {
   Settle();
 }
 
-void ShowForm(TForm& Form) {
-  Form.Show();
-  Fl_Window* Win = WindowOf(&Form);
-  const bool Viewable = PumpUntil([Win] {
+bool WaitOnScreen(Fl_Window* Win) {
+  return PumpUntil([Win] {
     XWindowAttributes A;
     return fl_xid(Win) != 0 && XGetWindowAttributes(XDisplay(), fl_xid(Win), &A) != 0 && A.map_state == IsViewable;
   });
-  if (!Viewable) throw std::runtime_error("the form did not come on screen");
+}
+
+void ShowForm(TForm& Form) {
+  Form.Show();
+  Fl_Window* Win = WindowOf(&Form);
+  if (!WaitOnScreen(Win)) throw std::runtime_error("the form did not come on screen");
   FocusWindow(Win);
 }
 
@@ -138,20 +141,29 @@ void TypeText(std::string_view Text) {
   }
 }
 
-uint32_t PixelAt(Fl_Window* Win, int X, int Y) {
+std::vector<uint32_t> PixelsIn(Fl_Window* Win, int X, int Y, int Width, int Height) {
   Settle();
-  XImage* Image = XGetImage(XDisplay(), fl_xid(Win), X, Y, 1, 1, AllPlanes, ZPixmap);
+  XImage* Image = XGetImage(XDisplay(), fl_xid(Win), X, Y, static_cast<unsigned>(Width),
+                            static_cast<unsigned>(Height), AllPlanes, ZPixmap);
   if (Image == nullptr) throw std::runtime_error("the window's pixels cannot be read");
-  const unsigned long P = XGetPixel(Image, 0, 0);
-  auto Channel = [P](unsigned long Mask) {
+  auto Channel = [](unsigned long P, unsigned long Mask) {
     int Shift = 0;
     while (Mask != 0 && (Mask & 1) == 0) Mask >>= 1, ++Shift;
     return static_cast<uint32_t>((P >> Shift) & Mask) * 255 / static_cast<uint32_t>(Mask);
   };
-  const uint32_t Rgb = Channel(Image->red_mask) << 16 | Channel(Image->green_mask) << 8 | Channel(Image->blue_mask);
+  std::vector<uint32_t> Rgb;
+  Rgb.reserve(static_cast<size_t>(Width) * static_cast<size_t>(Height));
+  for (int Row = 0; Row < Height; ++Row)
+    for (int Column = 0; Column < Width; ++Column) {
+      const unsigned long P = XGetPixel(Image, Column, Row);
+      Rgb.push_back(Channel(P, Image->red_mask) << 16 | Channel(P, Image->green_mask) << 8 |
+                    Channel(P, Image->blue_mask));
+    }
   XDestroyImage(Image);
   return Rgb;
 }
+
+uint32_t PixelAt(Fl_Window* Win, int X, int Y) { return PixelsIn(Win, X, Y, 1, 1)[0]; }
 
 std::string ReadClipboard() {
   int Pipe[2];

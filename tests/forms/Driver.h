@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/forms/Forms.h"
 
@@ -26,6 +27,8 @@ void Settle();
 // Shows the form, waits until it is on screen and drawn, and gives it the
 // keyboard focus the way a window manager gives it to a new window.
 void ShowForm(TForm& Form);
+// Waits until a shown window is mapped on the screen; false when it is not.
+bool WaitOnScreen(Fl_Window* Window);
 // Gives the keyboard focus to a shown window (as a window manager would).
 void FocusWindow(Fl_Window* Window);
 
@@ -42,7 +45,9 @@ void PressKey(std::string_view KeyName, unsigned Modifiers = mkNone);
 // Types printable ASCII text key by key.
 void TypeText(std::string_view Text);
 
-// The colour of one pixel of a window as the server shows it, 0xRRGGBB.
+// The colours of a rectangle of a window as the server shows it (a
+// screenshot), row by row, each 0xRRGGBB; or of one pixel.
+std::vector<uint32_t> PixelsIn(Fl_Window* Window, int X, int Y, int Width, int Height);
 uint32_t PixelAt(Fl_Window* Window, int X, int Y);
 
 // The clipboard as another program reads it (xclip), while this one serves it.
