@@ -165,45 +165,82 @@ std::vector<uint32_t> PixelsIn(Fl_Window* Win, int X, int Y, int Width, int Heig
 
 uint32_t PixelAt(Fl_Window* Win, int X, int Y) { return PixelsIn(Win, X, Y, 1, 1)[0]; }
 
-std::string ReadClipboard() {
+namespace {
+
+// Starts xclip on the clipboard, "-o" to read it or "-i" to fill it, with a
+// pipe for its output or input; gives the process and this side of the pipe.
+pid_t StartXclip(const char* Direction, int& OurEnd) {
+  const bool Reading = std::string_view(Direction) == "-o";
   int Pipe[2];
   if (pipe(Pipe) != 0) throw std::runtime_error("no pipe");
+  const int Theirs = Reading ? Pipe[1] : Pipe[0];
+  OurEnd = Reading ? Pipe[0] : Pipe[1];
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&Actions, Theirs, Reading ? STDOUT_FILENO : STDIN_FILENO);
   posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
   posix_spawn_file_actions_addclose(&Actions, Pipe[1]);
-  char* Argv[] = {const_cast<char*>("xclip"), const_cast<char*>("-o"), const_cast<char*>("-selection"),
+  char* Argv[] = {const_cast<char*>("xclip"), const_cast<char*>(Direction), const_cast<char*>("-selection"),
                   const_cast<char*>("clipboard"), nullptr};
   pid_t Pid = 0;
   const int Spawned = posix_spawnp(&Pid, "xclip", &Actions, nullptr, Argv, environ);
   posix_spawn_file_actions_destroy(&Actions);
-  close(Pipe[1]);
+  close(Theirs);
   if (Spawned != 0) {
-    close(Pipe[0]);
+    close(OurEnd);
     throw std::runtime_error("xclip cannot be started");
   }
+  return Pid;
+}
+
+}  // namespace
+
+std::string ReadClipboard() {
+  int From = -1;
+  const pid_t Pid = StartXclip("-o", From);
   // xclip asks this process for the text: keep serving while it reads.
   std::string Out;
   std::vector<char> Buffer(1 << 16);
   const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool Open = true;
   while (Open && std::chrono::steady_clock::now() < End) {
-    pollfd P{Pipe[0], POLLIN, 0};
+    pollfd P{From, POLLIN, 0};
     if (poll(&P, 1, 0) > 0) {
-      const ssize_t N = read(Pipe[0], Buffer.data(), Buffer.size());
+      const ssize_t N = read(From, Buffer.data(), Buffer.size());
       if (N > 0) Out.append(Buffer.data(), static_cast<size_t>(N));
       else Open = false;
       continue;
     }
     Fl::wait(0.005);
   }
-  close(Pipe[0]);
+  close(From);
   if (Open) kill(Pid, SIGKILL);
   int ExitStatus = 0;
   waitpid(Pid, &ExitStatus, 0);
   if (Open) throw std::runtime_error("xclip did not finish reading the clipboard");
   return Out;
+}
+
+void ClipboardFromAnotherProgram(const std::string& Text) {
+  int To = -1;
+  const pid_t Pid = StartXclip("-i", To);
+  for (size_t Done = 0; Done < Text.size();) {
+    const ssize_t N = write(To, Text.data() + Done, Text.size() - Done);
+    if (N <= 0) break;
+    Done += static_cast<size_t>(N);
+  }
+  close(To);
+  // xclip reads all, then leaves a copy of itself serving the clipboard.
+  int ExitStatus = 0;
+  waitpid(Pid, &ExitStatus, 0);
+  const Atom Clipboard = XInternAtom(XDisplay(), "CLIPBOARD", False);
+  ::Window Own = 0;
+  if (Fl_Window* First = Fl::first_window()) Own = fl_xid(First);
+  const bool Served = PumpUntil([&] {
+    const ::Window Owner = XGetSelectionOwner(XDisplay(), Clipboard);
+    return Owner != None && Owner != Own;
+  });
+  if (!Served) throw std::runtime_error("xclip does not serve the clipboard");
 }
 
 TRect RectOf(const Fl_Widget* Widget) { return {Widget->x(), Widget->y(), Widget->w(), Widget->h()}; }

@@ -52,6 +52,9 @@ uint32_t PixelAt(Fl_Window* Window, int X, int Y);
 
 // The clipboard as another program reads it (xclip), while this one serves it.
 std::string ReadClipboard();
+// Puts Text on the clipboard from another program (xclip, which serves it
+// until something else takes the clipboard or the display ends).
+void ClipboardFromAnotherProgram(const std::string& Text);
 
 // The widget's rectangle in its window, to compare with design values.
 struct TRect {

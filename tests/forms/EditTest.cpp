@@ -71,6 +71,7 @@ TEST_F(TForm1Test, PasteIsTakenWholeAndAsItIs) {
     void (*Put)(const std::string&);
   } Sources[] = {
       {"this program", [](const std::string& T) { Fl::copy(T.data(), static_cast<int>(T.size()), 1); }},
+      {"another program", ClipboardFromAnotherProgram},
   };
   for (const auto& Source : Sources)
     for (const auto& Paste : Pastes) {
@@ -83,4 +84,5 @@ TEST_F(TForm1Test, PasteIsTakenWholeAndAsItIs) {
       PumpUntil([&] { return Form->Edit1->Text().size() >= Expected.size(); });
       ExpectSameText(Form->Edit1->Text(), Expected);
     }
+  Fl::copy("", 0, 1);  // the clipboard back from the other program, which ends
 }
