@@ -9,42 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/forms/Form1Design.h"
 #include "tests/forms/Form1Fixture.h"
 
 namespace {
-
-struct TDesigned {
-  const char* Name;
-  const char* Class;
-  TRect Rect;
-  int TabOrder;  // -1: none
-  const char* Caption;
-};
-
-// The window's controls as designed, in the order of the description.
-const TDesigned Designed[] = {
-    {"Label1", "TLabel", {32, 24, 119, 13}, -1, "unesi broj elemenata niza"},
-    {"Edit1", "TEdit", {176, 24, 41, 21}, 0, ""},
-    {"Button1", "TButton", {328, 24, 73, 25}, 1, "kreiraj"},
-    {"Edit2", "TEdit", {24, 80, 617, 21}, 2, ""},
-    {"RadioGroup1", "TRadioGroup", {32, 160, 553, 137}, 3, "odaberi "},
-    {"Edit3", "TEdit", {160, 184, 401, 21}, 4, ""},
-    {"Edit4", "TEdit", {512, 208, 49, 21}, 5, ""},
-    {"Edit5", "TEdit", {512, 232, 49, 21}, 6, ""},
-    {"Edit6", "TEdit", {512, 264, 49, 21}, 7, ""},
-    {"Button2", "TButton", {48, 368, 137, 41}, 8, "radi"},
-};
-
-const std::vector<std::string> Items = {"opadajuci redosled", "zbir deljivih sa 3 na parnim mestima",
-                                        "max na neparnim mestima", "srednja vrednost niza"};
-
-std::string ClassOf(TControl* C) {
-  if (dynamic_cast<TLabel*>(C) != nullptr) return "TLabel";
-  if (dynamic_cast<TEdit*>(C) != nullptr) return "TEdit";
-  if (dynamic_cast<TButton*>(C) != nullptr) return "TButton";
-  if (dynamic_cast<TRadioGroup*>(C) != nullptr) return "TRadioGroup";
-  return "?";
-}
 
 constexpr uint32_t WindowRgb = 0x9298C7;  // 13080722 = 0x00C79892 as BBGGRR
 constexpr uint32_t GroupRgb = 0xCB98E7;   // 15177931 = 0x00E798CB as BBGGRR
@@ -134,7 +102,7 @@ TEST_F(TForm1Test, ColoursAreDrawn) {
 }
 
 TEST_F(TForm1Test, FourItemsInOneColumnNoneSelected) {
-  EXPECT_EQ(Form->RadioGroup1->Items(), Items);
+  EXPECT_EQ(Form->RadioGroup1->Items(), DesignedItems);
   EXPECT_EQ(Form->RadioGroup1->ItemIndex(), -1);
   auto* Group = static_cast<Fl_Group*>(WidgetOf(Form->RadioGroup1));
   ASSERT_EQ(Group->children(), 4);
@@ -142,7 +110,7 @@ TEST_F(TForm1Test, FourItemsInOneColumnNoneSelected) {
   for (int I = 0; I < 4; ++I) {
     SCOPED_TRACE(I);
     auto* Item = static_cast<Fl_Button*>(Group->child(I));
-    EXPECT_STREQ(Item->label(), Items[static_cast<size_t>(I)].c_str());
+    EXPECT_STREQ(Item->label(), DesignedItems[static_cast<size_t>(I)].c_str());
     EXPECT_EQ(Item->value(), 0);
     EXPECT_EQ(Item->type(), FL_RADIO_BUTTON);
     const TRect R = RectOf(Item);
@@ -158,17 +126,7 @@ TEST_F(TForm1Test, FourItemsInOneColumnNoneSelected) {
   }
 }
 
-TEST_F(TForm1Test, EachResultBoxStandsOnTheLineOfItsItem) {
-  auto* Group = static_cast<Fl_Group*>(WidgetOf(Form->RadioGroup1));
-  for (int I = 0; I < 4; ++I) {
-    SCOPED_TRACE(I);
-    const TRect Box = RectOf(WidgetOf(ResultBox(I)));
-    const TRect Item = RectOf(Group->child(I));
-    const int Middle = Box.Top + Box.Height / 2;
-    EXPECT_GE(Middle, Item.Top);
-    EXPECT_LT(Middle, Item.Top + Item.Height);
-  }
-}
+TEST_F(TForm1Test, EachResultBoxStandsOnTheLineOfItsItem) { ExpectBoxesOnTheLinesOfTheirItems(*Form); }
 
 TEST_F(TForm1Test, ResultBoxesInFrontOfTheGroupTakeClicksAndTyping) {
   const std::string Typed[] = {"ab", "c1", "d2", "e3"};
