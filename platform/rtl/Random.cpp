@@ -11,6 +11,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int Lanes = 8;
@@ -68,6 +72,101 @@ uint32_t Draw(TGenerator& G, uint32_t Range, uint32_t Threshold) {
     if (static_cast<uint32_t>(Product) >= Threshold) return static_cast<uint32_t>(Product >> 32);
   }
 }
+
+// Whole blocks straight into Out: Blocks of them, or fewer when a word of a
+// block is rejected. A rejected word is rare (for 0..99 about one in 45
+// million); the block it occurs in is left in the block buffer, to be redone
+// word by word, so that the stream stays the same. Returns the blocks written.
+#if defined(__SSE2__)
+// The same steps on two lanes per register; x86-64 always has SSE2.
+inline __m128i Rotl(__m128i X, int K) {
+  return _mm_or_si128(_mm_slli_epi64(X, K), _mm_srli_epi64(X, 64 - K));
+}
+// The second 32-bit word of each 64-bit half of A, then of B.
+inline __m128i HighWords(__m128i A, __m128i B) {
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(A), _mm_castsi128_ps(B), _MM_SHUFFLE(3, 1, 3, 1)));
+}
+inline __m128i LowWords(__m128i A, __m128i B) {
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(A), _mm_castsi128_ps(B), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+size_t WholeBlocks(TGenerator& G, int32_t* Out, size_t Blocks, uint32_t Range, uint32_t Threshold) {
+  constexpr int Pairs = Lanes / 2;
+  __m128i S0[Pairs], S1[Pairs], S2[Pairs], S3[Pairs];
+  for (int P = 0; P < Pairs; ++P) {
+    S0[P] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(G.S0 + 2 * P));
+    S1[P] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(G.S1 + 2 * P));
+    S2[P] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(G.S2 + 2 * P));
+    S3[P] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(G.S3 + 2 * P));
+  }
+  const __m128i R = _mm_set1_epi64x(Range);
+  // Unsigned "low word below Threshold" as a signed compare of the low words;
+  // the high words are compared against the lowest value, never below it.
+  const __m128i Flip = _mm_set1_epi32(INT32_MIN);
+  const __m128i Limit = _mm_set_epi32(INT32_MIN, static_cast<int32_t>(Threshold ^ 0x80000000u), INT32_MIN,
+                                      static_cast<int32_t>(Threshold ^ 0x80000000u));
+  size_t B = 0;
+  for (; B < Blocks; ++B) {
+    __m128i Result[Pairs], Low[Pairs], High[Pairs];
+    __m128i Rejected = _mm_setzero_si128();
+    for (int P = 0; P < Pairs; ++P) {
+      const __m128i Times5 = _mm_add_epi64(S1[P], _mm_slli_epi64(S1[P], 2));
+      const __m128i Rotated = Rotl(Times5, 7);
+      Result[P] = _mm_add_epi64(Rotated, _mm_slli_epi64(Rotated, 3));
+      const __m128i T = _mm_slli_epi64(S1[P], 17);
+      S2[P] = _mm_xor_si128(S2[P], S0[P]);
+      S3[P] = _mm_xor_si128(S3[P], S1[P]);
+      S1[P] = _mm_xor_si128(S1[P], S2[P]);
+      S0[P] = _mm_xor_si128(S0[P], S3[P]);
+      S2[P] = _mm_xor_si128(S2[P], T);
+      S3[P] = Rotl(S3[P], 45);
+      Low[P] = _mm_mul_epu32(Result[P], R);
+      High[P] = _mm_mul_epu32(_mm_srli_epi64(Result[P], 32), R);
+      Rejected = _mm_or_si128(Rejected, _mm_cmplt_epi32(_mm_xor_si128(Low[P], Flip), Limit));
+      Rejected = _mm_or_si128(Rejected, _mm_cmplt_epi32(_mm_xor_si128(High[P], Flip), Limit));
+    }
+    if (_mm_movemask_epi8(Rejected) != 0) {
+      for (int P = 0; P < Pairs; P += 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(G.Block + 2 * P), LowWords(Result[P], Result[P + 1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(G.Block + Lanes + 2 * P), HighWords(Result[P], Result[P + 1]));
+      }
+      G.Next = 0;
+      break;
+    }
+    int32_t* Block = Out + B * BlockWords;
+    for (int P = 0; P < Pairs; P += 2) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Block + 2 * P), HighWords(Low[P], Low[P + 1]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Block + Lanes + 2 * P), HighWords(High[P], High[P + 1]));
+    }
+  }
+  for (int P = 0; P < Pairs; ++P) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(G.S0 + 2 * P), S0[P]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(G.S1 + 2 * P), S1[P]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(G.S2 + 2 * P), S2[P]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(G.S3 + 2 * P), S3[P]);
+  }
+  return B;
+}
+#else
+size_t WholeBlocks(TGenerator& G, int32_t* Out, size_t Blocks, uint32_t Range, uint32_t Threshold) {
+  for (size_t B = 0; B < Blocks; ++B) {
+    uint32_t Words[BlockWords];
+    StepLanes(G, Words);
+    uint32_t Rejected = 0;
+    for (int K = 0; K < BlockWords; ++K) {
+      const uint64_t Product = static_cast<uint64_t>(Words[K]) * Range;
+      Out[B * BlockWords + K] = static_cast<int32_t>(Product >> 32);
+      Rejected |= static_cast<uint32_t>(static_cast<uint32_t>(Product) < Threshold);
+    }
+    if (Rejected != 0) {
+      std::memcpy(G.Block, Words, sizeof Words);
+      G.Next = 0;
+      return B;
+    }
+  }
+  return Blocks;
+}
+#endif
 
 void EnsureSeeded() {
   if (!Seeded) Randomize();
@@ -131,25 +230,8 @@ void RandomFill(int32_t* Out, size_t Count, int32_t Range) {
     while (L.Next < BlockWords && I < Count) Out[I++] = static_cast<int32_t>(Draw(L, R, Threshold));
     if (I == Count) break;
 
-    // Whole blocks straight into the output. A rejected word is rare (for
-    // 0..99 about one in 45 million), and the block it occurs in is then
-    // redone word by word from the block buffer, so the stream stays the same.
-    while (Count - I >= BlockWords) {
-      uint32_t Words[BlockWords];
-      StepLanes(L, Words);
-      uint32_t Rejected = 0;
-      for (int K = 0; K < BlockWords; ++K) {
-        const uint64_t Product = static_cast<uint64_t>(Words[K]) * R;
-        Out[I + K] = static_cast<int32_t>(Product >> 32);
-        Rejected |= static_cast<uint32_t>(static_cast<uint32_t>(Product) < Threshold);
-      }
-      if (Rejected != 0) {
-        std::memcpy(L.Block, Words, sizeof Words);
-        L.Next = 0;
-        break;
-      }
-      I += BlockWords;
-    }
+    // Whole blocks straight into the output, up to a block with a rejection.
+    I += WholeBlocks(L, Out + I, (Count - I) / BlockWords, R, Threshold) * BlockWords;
     if (L.Next < BlockWords) continue;
 
     // The tail, shorter than a block.
