@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/rtl/HugePages.h"
 #include "platform/rtl/SysUtils.h"
 
 template <class T>
@@ -34,7 +35,7 @@ class TDynArray {
     if (Length < 0 || Length > MaxLength) throw ERangeError();
     TDynArray A;
     if (Length > 0) {
-      A.Data_ = static_cast<T*>(std::malloc(static_cast<size_t>(Length) * sizeof(T)));
+      A.Data_ = static_cast<T*>(HugePages::Allocate(static_cast<size_t>(Length) * sizeof(T)));
       if (A.Data_ == nullptr) throw EOutOfMemory();
     }
     A.Length_ = static_cast<size_t>(Length);
