@@ -1,11 +1,15 @@
 #include "numbers/Numbers.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
 #include "numbers/ExchangeSort.h"
+#include "platform/rtl/HugePages.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -78,14 +82,61 @@ inline void WriteDigits(char* End, uint32_t U) {
   }
 }
 
+// "  " and the decimal text of V at P; returns the end.
+char* WriteElement(char* P, int32_t V) {
+  P[0] = ' ';
+  P[1] = ' ';
+  P += 2;
+  if (V < 0) *P++ = '-';
+  const uint32_t U = Magnitude(V);
+  P += DecimalLength(U);
+  WriteDigits(P, U);
+  return P;
+}
+
+// "  " and the digits of each value 0..99, as the four bytes stored at once.
+constexpr auto SmallTexts = [] {
+  std::array<uint32_t, 100> Table{};
+  for (uint32_t V = 0; V < 100; ++V) {
+    const char Text[4] = {' ', ' ', static_cast<char>(V < 10 ? '0' + V : '0' + V / 10),
+                          static_cast<char>(V < 10 ? ' ' : '0' + V % 10)};
+    Table[V] = std::bit_cast<uint32_t>(Text);
+  }
+  return Table;
+}();
+
+// The length of ListText(Values). The drawn values 0..99 take three bytes or
+// four: a count of the two-digit ones, which the compiler vectorizes, gives the
+// length unless some other value occurs.
+size_t ListTextLength(std::span<const int32_t> Values) {
+  size_t TwoDigit = 0;
+  uint32_t Other = 0;
+  constexpr size_t Chunk = size_t{1} << 30;  // counted in 32 bits per chunk
+  for (size_t From = 0; From < Values.size(); From += Chunk) {
+    const size_t To = std::min(Values.size(), From + Chunk);
+    uint32_t Count = 0;
+    for (size_t I = From; I < To; ++I) {
+      const auto U = static_cast<uint32_t>(Values[I]);
+      Count += U > 9;
+      Other |= U > 99;
+    }
+    TwoDigit += Count;
+  }
+  if (Other == 0) return 3 * Values.size() + TwoDigit;
+  size_t Length = 0;
+  for (const int32_t V : Values) Length += 2 + (V < 0) + DecimalLength(Magnitude(V));
+  return Length;
+}
+
 }  // namespace
 
 void AppendListText(std::string& Out, std::span<const int32_t> Values) {
-  size_t Length = 0;
-  for (const int32_t V : Values) Length += 2 + (V < 0) + DecimalLength(Magnitude(V));
+  const size_t Length = ListTextLength(Values);
 
   const size_t Start = Out.size();
   try {
+    Out.reserve(Start + Length);
+    HugePages::Advise(Out.data() + Start, Length);
     Out.resize(Start + Length);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
@@ -93,16 +144,23 @@ void AppendListText(std::string& Out, std::span<const int32_t> Values) {
     throw EOutOfMemory();
   }
 
+  if (Values.empty()) return;
+  // The drawn values 0..99 take one four-byte store from a table, a short
+  // entry's fourth byte being overwritten by the next element. Every element
+  // takes at least three bytes, so that store stays inside the text for all
+  // but the last element, which is written byte by byte like any other value.
   char* P = Out.data() + Start;
-  for (const int32_t V : Values) {
-    P[0] = ' ';
-    P[1] = ' ';
-    P += 2;
-    if (V < 0) *P++ = '-';
-    const uint32_t U = Magnitude(V);
-    P += DecimalLength(U);
-    WriteDigits(P, U);
+  const size_t Last = Values.size() - 1;
+  for (size_t I = 0; I < Last; ++I) {
+    const auto Small = static_cast<uint32_t>(Values[I]);
+    if (Small < 100) {
+      std::memcpy(P, &SmallTexts[Small], 4);
+      P += 3 + (Small >= 10);
+    } else {
+      P = WriteElement(P, Values[I]);
+    }
   }
+  WriteElement(P, Values[Last]);
 }
 
 std::string ListText(std::span<const int32_t> Values) {
