@@ -173,7 +173,7 @@ std::string ListText(std::span<const int32_t> Values) {
 // The four operations
 
 void SortDescending() {
-  ExchangeSortDescending(Elements.Data(), static_cast<size_t>(ElementCount), [](size_t, size_t) {});
+  ExchangeSortDescending(Elements.Data(), static_cast<size_t>(ElementCount), TNoExchangeObserver());
 }
 
 int64_t SumDivisibleBy3AtEvenIndices() {
