@@ -222,6 +222,8 @@ std::string ReadClipboard() {
 }
 
 void ClipboardFromAnotherProgram(const std::string& Text) {
+  const Atom Clipboard = XInternAtom(XDisplay(), "CLIPBOARD", False);
+  const ::Window Before = XGetSelectionOwner(XDisplay(), Clipboard);
   int To = -1;
   const pid_t Pid = StartXclip("-i", To);
   for (size_t Done = 0; Done < Text.size();) {
@@ -233,13 +235,13 @@ void ClipboardFromAnotherProgram(const std::string& Text) {
   // xclip reads all, then leaves a copy of itself serving the clipboard.
   int ExitStatus = 0;
   waitpid(Pid, &ExitStatus, 0);
-  const Atom Clipboard = XInternAtom(XDisplay(), "CLIPBOARD", False);
-  ::Window Own = 0;
-  if (Fl_Window* First = Fl::first_window()) Own = fl_xid(First);
+  // Once the owner has changed, this program's notice that it lost the
+  // clipboard is queued before the answer: one more round handles it.
   const bool Served = PumpUntil([&] {
     const ::Window Owner = XGetSelectionOwner(XDisplay(), Clipboard);
-    return Owner != None && Owner != Own;
+    return Owner != None && Owner != Before;
   });
+  Settle();
   if (!Served) throw std::runtime_error("xclip does not serve the clipboard");
 }
 
