@@ -12,6 +12,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "numbers/Numbers.h"
 #include "tests/forms/Form1Fixture.h"
@@ -49,15 +50,18 @@ bool ShowsStopIcon(Fl_Window* Box) {
 // Records each box that opens, gives it the keyboard as a window manager
 // would, and runs Input on it; a box the input left open is closed so that
 // the test goes on.
-void WatchErrorBoxes(TSeen& Seen, const TBoxInput& Input) {
-  SetErrorBoxWatcher([&Seen, &Input](TErrorBoxView& View) {
+void WatchErrorBoxes(TSeen& Seen, TBoxInput Input) {
+  SetErrorBoxWatcher([&Seen, Input = std::move(Input)](TErrorBoxView& View) {
     auto* Box = static_cast<Fl_Window*>(View.Handle());
     ++Seen.Opened;
     Seen.Caption = View.Caption();
     Seen.Text = View.Text();
     Seen.WindowTitle = Box->label() != nullptr ? Box->label() : "";
     Seen.OnScreen = WaitOnScreen(Box);
-    if (!Seen.OnScreen) return View.Close();
+    if (!Seen.OnScreen) {
+      View.Close();
+      return;
+    }
     Seen.Rect = RectOf(Box);
     Seen.HasOk = OkButtonOf(Box) != nullptr;
     Seen.HasStopIcon = ShowsStopIcon(Box);
