@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/MemoryManager.h"
+
 namespace {
 
 Fl_Widget* WidgetOf(const TControl* Control) { return static_cast<Fl_Widget*>(Control->Handle()); }
@@ -1250,6 +1252,7 @@ std::string TitleFromExecutable(std::string_view Path) {
 }
 
 void TApplication::Initialize() {
+  KeepFreedStorage();
   if (Title_.empty()) {
     std::string Path(4096, '\0');
     const ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());

@@ -1,0 +1,20 @@
+// How the process keeps the storage it frees.
+#pragma once
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+// Freed large storage stays with the process: a new array or list of about the
+// size of the one it replaces reuses pages that are already there instead of
+// pages the system must clear first (on a virtual machine that hands freed
+// memory back to its host, a first touch costs several times more). Large blocks
+// then come from the heap, whose top is given back to the system only beyond
+// 1 GiB; so the process keeps, besides what it uses, up to about one more array
+// and list of the size it last replaced. Call once at start-up.
+inline void KeepFreedStorage() noexcept {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
