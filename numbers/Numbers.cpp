@@ -105,62 +105,43 @@ constexpr auto SmallTexts = [] {
   return Table;
 }();
 
-// The length of ListText(Values). The drawn values 0..99 take three bytes or
-// four: a count of the two-digit ones, which the compiler vectorizes, gives the
-// length unless some other value occurs.
-size_t ListTextLength(std::span<const int32_t> Values) {
-  size_t TwoDigit = 0;
-  uint32_t Other = 0;
-  constexpr size_t Chunk = size_t{1} << 30;  // counted in 32 bits per chunk
-  for (size_t From = 0; From < Values.size(); From += Chunk) {
-    const size_t To = std::min(Values.size(), From + Chunk);
-    uint32_t Count = 0;
-    for (size_t I = From; I < To; ++I) {
-      const auto U = static_cast<uint32_t>(Values[I]);
-      Count += U > 9;
-      Other |= U > 99;
-    }
-    TwoDigit += Count;
-  }
-  if (Other == 0) return 3 * Values.size() + TwoDigit;
-  size_t Length = 0;
-  for (const int32_t V : Values) Length += 2 + (V < 0) + DecimalLength(Magnitude(V));
-  return Length;
-}
-
 }  // namespace
 
 void AppendListText(std::string& Out, std::span<const int32_t> Values) {
-  const size_t Length = ListTextLength(Values);
-
   const size_t Start = Out.size();
   try {
-    Out.reserve(Start + Length);
-    HugePages::Advise(Out.data() + Start, Length);
-    Out.resize(Start + Length);
+    // Room for the drawn values, none longer than two digits; a longer value
+    // makes the text grow as it goes. Pages are taken only as they are written.
+    Out.reserve(Start + 4 * Values.size());
+    HugePages::Advise(Out.data() + Start, Out.capacity() - Start);
+    // The text is made in pieces that stay in the cache and appended, so that
+    // the long text is written once and never zero-filled first. A value 0..99
+    // is one four-byte store from a table, a short entry's fourth byte being
+    // overwritten by the next element (the piece has room after its last).
+    constexpr size_t PieceElements = 4096;
+    constexpr size_t MostBytes = 13;  // "  -2147483648"
+    char Piece[PieceElements * MostBytes + 4];
+    for (size_t From = 0; From < Values.size(); From += PieceElements) {
+      const size_t To = std::min(Values.size(), From + PieceElements);
+      char* P = Piece;
+      for (size_t I = From; I < To; ++I) {
+        const auto Small = static_cast<uint32_t>(Values[I]);
+        if (Small < 100) {
+          std::memcpy(P, &SmallTexts[Small], 4);
+          P += 3 + (Small >= 10);
+        } else {
+          P = WriteElement(P, Values[I]);
+        }
+      }
+      Out.append(Piece, P);
+    }
   } catch (const std::bad_alloc&) {
+    Out.resize(Start);
     throw EOutOfMemory();
   } catch (const std::length_error&) {
+    Out.resize(Start);
     throw EOutOfMemory();
   }
-
-  if (Values.empty()) return;
-  // The drawn values 0..99 take one four-byte store from a table, a short
-  // entry's fourth byte being overwritten by the next element. Every element
-  // takes at least three bytes, so that store stays inside the text for all
-  // but the last element, which is written byte by byte like any other value.
-  char* P = Out.data() + Start;
-  const size_t Last = Values.size() - 1;
-  for (size_t I = 0; I < Last; ++I) {
-    const auto Small = static_cast<uint32_t>(Values[I]);
-    if (Small < 100) {
-      std::memcpy(P, &SmallTexts[Small], 4);
-      P += 3 + (Small >= 10);
-    } else {
-      P = WriteElement(P, Values[I]);
-    }
-  }
-  WriteElement(P, Values[Last]);
 }
 
 std::string ListText(std::span<const int32_t> Values) {

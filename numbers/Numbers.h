@@ -28,7 +28,9 @@ void CreateElements(std::string_view CountText,
 // "  " before the decimal text of each element, in index order.
 std::string ListText(std::span<const int32_t> Values);
 
-// Appends ListText(Values) to Out, growing it once to the exact final size.
+// Appends ListText(Values) to Out, taking room for it once (four bytes per
+// element; only values beyond two digits make it grow further). On EOutOfMemory
+// Out is as it was.
 void AppendListText(std::string& Out, std::span<const int32_t> Values);
 
 // The exchange sort into non-increasing order, in place.
