@@ -1,0 +1,310 @@
+// The window's costs, measured on the real form (the same TForm1, handlers and
+// form description as the program) inside an X display, each against its
+// baseline in the same run:
+//   kreiraj COUNT... : "kreiraj" click to list drawn, against the toolkit floor
+//                      (an FLTK input of the same size given the same text and
+//                      redrawn)
+//   radi COUNT...    : each operation's "radi" click to result drawn
+//   literal COUNT    : the list built in the control element by element (read
+//                      Edit2, append, write back), against our handler
+//   peak COUNT       : "kreiraj", then operations 1, 2, 3: peak resident memory
+//                      against the array's bytes plus the list text's bytes
+// Options: --reps N (repetitions, the median is reported), --sort-limit N (the
+// largest count that radi sorts). Prints one JSON object; error boxes that
+// open are closed and listed in it.
+#include <FL/Fl.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+// Xlib names mouse buttons with macros that clash with the form's fields.
+#undef Button1
+#undef Button2
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/ProcStatus.h"
+#include "numbers/Numbers.h"
+#include "platform/forms/Forms.h"
+#include "platform/rtl/SysUtils.h"
+#include "window/Unit1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+// Draws everything that is damaged and waits until the X server has done it.
+void Drawn() {
+  Fl::flush();
+  XSync(fl_display, False);
+}
+
+// Lets the display deliver what it has (expose events after a show) and draws.
+void Settle() {
+  for (int I = 0; I < 5; ++I) {
+    Fl::check();
+    Drawn();
+  }
+}
+
+double TimeMs(const std::function<void()>& Work) {
+  const Clock::time_point T0 = Clock::now();
+  Work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - T0).count();
+}
+
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  const size_t N = V.size();
+  return N == 0 ? 0 : (N % 2 ? V[N / 2] : (V[N / 2 - 1] + V[N / 2]) / 2);
+}
+
+
+Fl_Widget* Widget(TControl* Control) { return static_cast<Fl_Widget*>(Control->Handle()); }
+
+// The length of " " + ListText(Elements), counted without making the text.
+int64_t ListBytes() {
+  int64_t Bytes = 1;
+  for (int32_t V : Elements) Bytes += 2 + (V >= 100 ? 3 : V >= 10 ? 2 : 1);
+  return Bytes;
+}
+
+// The toolkit floor: a bare FLTK input with Edit2's size, box and font in a
+// window of its own.
+class TFloor {
+ public:
+  explicit TFloor(Fl_Widget* Like) : Window_(Like->w() + 20, Like->h() + 20, "floor") {
+    Input_ = new Fl_Input(10, 10, Like->w(), Like->h());
+    Input_->maximum_size(INT32_MAX);
+    if (auto* In = dynamic_cast<Fl_Input_*>(Like)) {
+      Input_->box(In->box());
+      Input_->textfont(In->textfont());
+      Input_->textsize(In->textsize());
+      Input_->color(In->color());
+    }
+    Window_.end();
+    Window_.show();
+    Settle();
+  }
+  // The text given to the input and drawn: the toolkit's cheapest way (no
+  // copy), or with the ordinary copying value().
+  double Show(const std::string& Text, bool Copy = false) {
+    Input_->static_value("");
+    Drawn();
+    return TimeMs([&] {
+      if (Copy) Input_->value(Text.data(), static_cast<int>(Text.size()));
+      else Input_->static_value(Text.data(), static_cast<int>(Text.size()));
+      Drawn();
+    });
+  }
+  void Clear() {
+    Input_->static_value("");
+    Drawn();
+  }
+
+ private:
+  Fl_Window Window_;
+  Fl_Input* Input_;
+};
+
+void ShowForm() {
+  Application->Initialize();
+  Application->CreateForm(Form1);
+  Form1->Show();
+  Settle();
+}
+
+struct TClick {
+  double Ms = 0;         // click to list drawn
+  double HandlerMs = 0;  // of which the handler, before the redraw
+};
+
+TClick ClickKreiraj(int64_t Count) {
+  Form1->Edit1->SetText(IntToStr(Count));
+  Drawn();
+  TClick C;
+  C.Ms = TimeMs([&C] {
+    C.HandlerMs = TimeMs([] { Form1->Button1->Click(); });
+    Drawn();
+  });
+  return C;
+}
+
+// Per count: our click and the floor, alternating, so that both see the same
+// machine; the first click of a count is kept apart too, since it is the one
+// whose storage is new to the process.
+json Kreiraj(const std::vector<int64_t>& Counts, int Reps) {
+  json Rows = json::array();
+  TFloor Floor(Widget(Form1->Edit2));
+  for (int64_t Count : Counts) {
+    const int R = Count >= 100000000 ? std::max(1, Reps / 3) : Reps;
+    std::vector<double> Ours, Handler, Toolkit, ToolkitCopy, Ratios;
+    for (int I = 0; I < R; ++I) {
+      const TClick C = ClickKreiraj(Count);
+      Ours.push_back(C.Ms);
+      Handler.push_back(C.HandlerMs);
+      const std::string Text = Form1->Edit2->Text();
+      if (static_cast<int64_t>(Text.size()) != ListBytes()) throw Exception("list text incomplete");
+      Toolkit.push_back(Floor.Show(Text));
+      ToolkitCopy.push_back(Floor.Show(Text, true));
+      Floor.Clear();
+      Ratios.push_back(Ours.back() / Toolkit.back());
+    }
+    Rows.push_back({{"count", Count},
+                    {"reps", R},
+                    {"ours_ms", Median(Ours)},
+                    {"handler_ms", Median(Handler)},
+                    {"floor_ms", Median(Toolkit)},
+                    {"floor_copy_ms", Median(ToolkitCopy)},
+                    {"ratio", Median(Ratios)},
+                    {"first_ours_ms", Ours.front()},
+                    {"first_floor_ms", Toolkit.front()},
+                    {"text_bytes", ListBytes()}});
+  }
+  Form1->Edit1->SetText("0");
+  Form1->Button1->Click();
+  Drawn();
+  return Rows;
+}
+
+json Radi(const std::vector<int64_t>& Counts, int Reps, int64_t SortLimit) {
+  json Rows = json::array();
+  for (int64_t Count : Counts) {
+    json Row = {{"count", Count}};
+    for (int Item = 0; Item < 4; ++Item) {
+      if (Item == 0 && Count > SortLimit) continue;
+      std::vector<double> Times;
+      for (int I = 0; I < Reps; ++I) {
+        // Each sort gets a freshly drawn array, not the sorted one.
+        if (I == 0 || Item == 0) ClickKreiraj(Count);
+        Form1->RadioGroup1->SetItemIndex(Item);
+        Drawn();
+        Times.push_back(TimeMs([] {
+          Form1->Button2->Click();
+          Drawn();
+        }));
+      }
+      Row["item" + std::to_string(Item) + "_ms"] = Median(Times);
+    }
+    Rows.push_back(Row);
+  }
+  Form1->Edit3->SetText("");
+  Form1->Edit1->SetText("0");
+  Form1->Button1->Click();
+  Drawn();
+  return Rows;
+}
+
+// The list built by the literal steps: Edit2 is read, appended to and written
+// back once per element.
+void LiteralKreiraj() {
+  CreateElements(Form1->Edit1->Text());
+  Form1->Edit2->SetText(" ");
+  for (int32_t V : Elements) {
+    std::string Text = Form1->Edit2->Text();
+    Text += "  ";
+    Text += IntToStr(V);
+    Form1->Edit2->SetText(std::move(Text));
+  }
+}
+
+json Literal(int64_t Count, int Reps) {
+  std::vector<double> Ours, Steps;
+  for (int I = 0; I < Reps; ++I) {
+    Ours.push_back(ClickKreiraj(Count).Ms);
+    Steps.push_back(TimeMs([] {
+      LiteralKreiraj();
+      Drawn();
+    }));
+    if (static_cast<int64_t>(Form1->Edit2->Text().size()) != ListBytes())
+      throw Exception("literal list text incomplete");
+  }
+  return {{"count", Count}, {"reps", Reps}, {"ours_ms", Median(Ours)}, {"literal_ms", Median(Steps)}};
+}
+
+json Peak(int64_t Count) {
+  const long Before = StatusKiB("self", "VmHWM");
+  const double KreirajMs = ClickKreiraj(Count).Ms;
+  const bool Created = Elements.Length() == Count;
+  const long AfterKreiraj = StatusKiB("self", "VmHWM");
+  json Ops = json::object();
+  for (int Item = 1; Item <= 3; ++Item) {
+    Form1->RadioGroup1->SetItemIndex(Item);
+    Ops["item" + std::to_string(Item) + "_ms"] = TimeMs([] {
+      Form1->Button2->Click();
+      Drawn();
+    });
+  }
+  const long After = StatusKiB("self", "VmHWM");
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  const int64_t ArrayBytes = static_cast<int64_t>(Elements.Length()) * 4;
+  return {{"count", Count},
+          {"created", Created},
+          {"kreiraj_ms", KreirajMs},
+          {"ops", Ops},
+          {"results", {Form1->Edit4->Text(), Form1->Edit5->Text(), Form1->Edit6->Text()}},
+          {"hwm_kib_before", Before},
+          {"hwm_kib_after_kreiraj", AfterKreiraj},
+          {"hwm_kib", After},
+          {"ru_maxrss_kib", Usage.ru_maxrss},
+          {"array_bytes", ArrayBytes},
+          {"text_bytes", Created ? ListBytes() : 0}};
+}
+
+std::vector<int64_t> Counts(int argc, char** argv, int& Arg) {
+  std::vector<int64_t> Out;
+  for (; Arg < argc && argv[Arg][0] != '-'; ++Arg) Out.push_back(StrToInt(argv[Arg]));
+  return Out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs("usage: niz_bench_window kreiraj|radi|literal|peak COUNT... [--reps N] [--sort-limit N]\n", stderr);
+    return 2;
+  }
+  const std::string Mode = argv[1];
+  int Arg = 2;
+  const std::vector<int64_t> List = Counts(argc, argv, Arg);
+  int Reps = 5;
+  int64_t SortLimit = 100000;
+  for (; Arg + 1 < argc; Arg += 2) {
+    const std::string_view A = argv[Arg];
+    if (A == "--reps") Reps = StrToInt(argv[Arg + 1]);
+    if (A == "--sort-limit") SortLimit = StrToInt(argv[Arg + 1]);
+  }
+  // An error box would wait for a person: it is noted and closed.
+  std::vector<std::string> Errors;
+  SetErrorBoxWatcher([&Errors](TErrorBoxView& Box) {
+    Errors.push_back(Box.Text());
+    Box.Close();
+  });
+  try {
+    ShowForm();
+    json Out = {{"mode", Mode}};
+    if (Mode == "kreiraj") Out["rows"] = Kreiraj(List, Reps);
+    else if (Mode == "radi") Out["rows"] = Radi(List, Reps, SortLimit);
+    else if (Mode == "literal") Out["row"] = Literal(List.at(0), Reps);
+    else if (Mode == "peak") Out["row"] = Peak(List.at(0));
+    else throw Exception("unknown mode " + Mode);
+    Out["errors"] = Errors;
+    const std::string Text = Out.dump(1) + "\n";
+    std::fputs(Text.c_str(), stdout);
+  } catch (const std::exception& E) {
+    std::fputs(E.what(), stderr);
+    std::fputs("\n", stderr);
+    return 1;
+  }
+  return 0;
+}

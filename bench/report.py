@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Turns the results of tools/bench into the README's section "Performance".
+
+    report.py RESULTS_DIR [--readme README.md]
+
+Prints the section (markdown). With --readme, the section replaces the one of
+that name in the README (up to the next heading of its level), or is appended
+at the end when there is none.
+"""
+import datetime
+import json
+import os
+import statistics
+import sys
+
+SECTION = "## Performance"
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def numbers_medians(path):
+    """run name -> (median real time in ms, its benchmark entry)."""
+    out = {}
+    for b in load(path)["benchmarks"]:
+        if b.get("aggregate_name") == "median" and not b.get("error_occurred"):
+            assert b["time_unit"] == "ms", b["name"]
+            out[b["run_name"]] = b["real_time"]
+    return out
+
+
+def errors_of(path):
+    """run names that ended with an error (e.g. a baseline that disagreed)."""
+    return {b["run_name"]: b.get("error_message", "") for b in load(path)["benchmarks"] if b.get("error_occurred")}
+
+
+def ms(v):
+    return "–" if v is None else (f"{v:.3g}" if v < 10 else f"{v:.0f}")
+
+
+def times(r):
+    return f"{r:.2f}×" if r < 10 else f"{r:.0f}×"
+
+
+def decade(n):
+    e = len(str(n)) - 1
+    return f"10^{e}" if n == 10**e else f"{n:,}".replace(",", " ")
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+        self.missed = []
+
+    def add(self, work, ours, baseline, ratio_text, target, met):
+        self.rows.append((work, ours, baseline, ratio_text, target, "met" if met else "**missed**"))
+        if not met:
+            self.missed.append(work)
+
+    def markdown(self):
+        lines = ["| work | ours | baseline in the same run | ratio | target | |", "|---|---|---|---|---|---|"]
+        lines += ["| " + " | ".join(r) + " |" for r in self.rows]
+        return "\n".join(lines)
+
+
+def main(argv):
+    results = argv[1]
+    readme = argv[argv.index("--readme") + 1] if "--readme" in argv else None
+    num = numbers_medians(os.path.join(results, "numbers.json"))
+    num_errors = errors_of(os.path.join(results, "numbers.json"))
+    kreiraj = load(os.path.join(results, "kreiraj.json"))["rows"]
+    radi = load(os.path.join(results, "radi.json"))["rows"]
+    literal = load(os.path.join(results, "literal.json"))["row"]
+    peak_doc = load(os.path.join(results, "peak.json"))
+    with open(os.path.join(results, "start.jsonl"), encoding="utf-8") as f:
+        starts = [json.loads(line) for line in f if line.strip()]
+
+    t = Table()
+    n7 = 10_000_000
+
+    fill, mt, mem_new, mem_warm = (num.get(f"fill/{w}/{n7}") for w in ("CreateElements", "mt19937", "memset-new", "memset-warm"))
+    if fill and mt:
+        t.add("fill 10^7 elements", f"`CreateElements` {ms(fill)} ms",
+              f"`std::mt19937` + `uniform_int_distribution<int>(0, 99)` into a `std::vector<int32_t>`, {ms(mt)} ms",
+              f"{times(mt / fill)} faster", "≥ 3× faster", mt / fill >= 3)
+    if fill and mem_new:
+        t.add("", "", f"`memset` of the same bytes into new storage (as `CreateElements` must), {ms(mem_new)} ms",
+              f"{times(fill / mem_new)} its time", "≤ 6×", fill / mem_new <= 6)
+    if fill and mem_warm:
+        t.add("", "", f"`memset` of the same bytes into storage already mapped, {ms(mem_warm)} ms",
+              f"{times(fill / mem_warm)} its time", "≤ 6×", fill / mem_warm <= 6)
+
+    lt, ts = num.get(f"list/ListText/{n7}"), num.get(f"list/to_string/{n7}")
+    if lt and ts:
+        t.add("list text of 10^7 elements", f"`ListText` {ms(lt)} ms",
+              f'appending `"  " + std::to_string(v)` to a `std::string`, {ms(ts)} ms',
+              f"{times(ts / lt)} faster", "≥ 4× faster", ts / lt >= 4)
+
+    for row in kreiraj:
+        if row["count"] in (1_000_000, n7):
+            t.add(f'"kreiraj" at {decade(row["count"])}, click to list drawn',
+                  f'whole handler and redraw {ms(row["ours_ms"])} ms',
+                  f'an `Fl_Input` of the same size given the same text (no copy) and redrawn, {ms(row["floor_ms"])} ms',
+                  f'{times(row["ratio"])} its time', "≤ 1.5×", row["ratio"] <= 1.5)
+
+    lit_ratio = literal["literal_ms"] / literal["ours_ms"]
+    t.add(f'list built by the literal steps at {decade(literal["count"])}', f'our handler {ms(literal["ours_ms"])} ms',
+          f'read `Edit2`, append, write back, per element, on the real control: {ms(literal["literal_ms"])} ms',
+          f"the literal loop takes {times(lit_ratio)} our time", "report (quadratic)", True)
+
+    so, sl = num.get("sort/SortDescending/50000"), num.get("sort/literal-O2/50000")
+    if so and sl:
+        same = "sort/SortDescending/50000" not in num_errors
+        t.add("exchange sort of 5·10^4 random 0..99 elements", f"`SortDescending` {ms(so)} ms",
+              f"the literal two-loop exchange sort at `-O2`, {ms(sl)} ms",
+              f"{times(sl / so)} faster, {'identical result' if same else 'RESULT DIFFERS'}", "≥ 6× faster, identical",
+              sl / so >= 6 and same)
+
+    plain = num.get(f"op/plain-sum64/{n7}")
+    for key, name in (("op1/SumDivisibleBy3AtEvenIndices", "operation 1"), ("op2/MaxAtEvenIndices", "operation 2"),
+                      ("op3/MeanValue", "operation 3")):
+        v = num.get(f"{key}/{n7}")
+        if v and plain:
+            t.add(f"{name} at 10^7", f"`{key.split('/')[1]}` {ms(v)} ms",
+                  f"one plain 64-bit summing pass over the same array, {ms(plain)} ms",
+                  f"{times(v / plain)} its time", "≤ 2×", v / plain <= 2)
+
+    def start_median(who, key):
+        return statistics.median(s["run"][key] for s in starts if s["who"] == who)
+
+    if starts:
+        runs = sum(1 for s in starts if s["who"] == "niz")
+        d_niz, d_bare = start_median("niz", "drawn_ms"), start_median("bare", "drawn_ms")
+        r_niz, r_bare = start_median("niz", "rss_kib"), start_median("bare", "rss_kib")
+        t.add("start to first drawn window", f"`build/niz` {ms(d_niz)} ms",
+              f"a bare FLTK window with the same ten widgets, {ms(d_bare)} ms (medians of {runs} starts each)",
+              f"{times(d_niz / d_bare)} its time", "≤ 1.25×", d_niz / d_bare <= 1.25)
+        t.add("idle resident memory", f"`build/niz` {r_niz / 1024:.1f} MiB", f"the same bare window, {r_bare / 1024:.1f} MiB",
+              f"{times(r_niz / r_bare)} its memory", "≤ 1.25×", r_niz / r_bare <= 1.25)
+
+    peak = peak_doc["row"]
+    data = peak["array_bytes"] + peak["text_bytes"]
+    survived = peak["created"] and not peak_doc["errors"] and all(peak["results"])
+    if data:
+        hwm = peak["hwm_kib"] * 1024
+        t.add(f'"kreiraj" at {peak["count"]}, then operations 1, 2, 3', f"peak resident {hwm / 2**30:.2f} GiB",
+              f"the array's {peak['array_bytes'] / 2**30:.2f} GiB plus the list text's {peak['text_bytes'] / 2**30:.2f} GiB",
+              f"{times(hwm / data)} those bytes, {'survives' if survived else 'DID NOT SURVIVE'}",
+              "≤ 2.5×, survives", hwm / data <= 2.5 and survived)
+    else:
+        t.add(f'"kreiraj" at {peak["count"]}', "not created", "–", "; ".join(peak_doc["errors"]) or "–", "≤ 2.5×, survives", False)
+
+    # Growth from 10^3 to 10^8.
+    counts = sorted({r["count"] for r in kreiraj} | {r["count"] for r in radi})
+    by_count = {r["count"]: r for r in kreiraj}
+    radi_by = {r["count"]: r for r in radi}
+    growth = [("\"kreiraj\", click to list drawn", [by_count.get(n, {}).get("ours_ms") for n in counts]),
+              ("its floor (the bare input drawing the same text)", [by_count.get(n, {}).get("floor_ms") for n in counts])]
+    for item, name in ((0, "\"radi\" 0, the sort"), (1, "\"radi\" 1, sum"), (2, "\"radi\" 2, maximum"), (3, "\"radi\" 3, mean")):
+        growth.append((name + ", click to result drawn", [radi_by.get(n, {}).get(f"item{item}_ms") for n in counts]))
+    for key, name in (("fill/CreateElements", "`CreateElements` alone"), ("list/ListText", "`ListText` alone"),
+                      ("op1/SumDivisibleBy3AtEvenIndices", "operation 1 alone"), ("op2/MaxAtEvenIndices", "operation 2 alone"),
+                      ("op3/MeanValue", "operation 3 alone")):
+        growth.append((name, [num.get(f"{key}/{n}") for n in counts]))
+    sort_counts = [n for n in (1000, 10000, 100000) if num.get(f"sort/SortDescending/{n}")]
+
+    cpu = "?"
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            cpu = next(line.split(":", 1)[1].strip() for line in f if line.startswith("model name"))
+    except (OSError, StopIteration):
+        pass
+    today = datetime.datetime.now(datetime.timezone.utc).date().isoformat()
+    reps = kreiraj[0]["reps"] if kreiraj else 0
+
+    out = [SECTION, "",
+           "Run every benchmark and print this section (several minutes, up to ~9 GiB of memory; run it",
+           "alone; `--readme` also writes it here):", "", "    tools/bench", "",
+           f"Latest figures: {today}, {os.cpu_count()} cores ({cpu}), Release build, the window in a",
+           f"private Xvfb display. Each ratio is against its baseline measured in the same run, the",
+           f"median of {reps} repetitions (the start: of the starts counted below); absolute times vary",
+           "between runs on this machine, the ratios are the targets.", "",
+           t.markdown(), ""]
+    if t.missed:
+        out += ["Missed in this run: " + "; ".join(w for w in t.missed if w) + ".", ""]
+    out += ["How the cost grows with the count (milliseconds; medians; the sort is quadratic and is",
+            "measured only up to 10^5):", "",
+            "| count | " + " | ".join(decade(n) for n in counts) + " |",
+            "|---|" + "---|" * len(counts)]
+    for name, values in growth:
+        if any(v is not None for v in values):
+            out.append(f"| {name} | " + " | ".join(ms(v) for v in values) + " |")
+    if sort_counts:
+        out += ["", "`SortDescending` alone: " + ", ".join(
+            f"{ms(num[f'sort/SortDescending/{n}'])} ms at {decade(n)}" for n in sort_counts) + "."]
+    text = "\n".join(out) + "\n"
+    print(text, end="")
+
+    if readme:
+        with open(readme, encoding="utf-8") as f:
+            old = f.read()
+        at = old.find("\n" + SECTION + "\n")
+        if at < 0:
+            new = old.rstrip("\n") + "\n\n" + text
+        else:
+            # Only this section: whatever follows it under a heading of its own stays.
+            end = old.find("\n## ", at + 1)
+            new = old[: at + 1] + text + (old[end:] if end >= 0 else "")
+        with open(readme, "w", encoding="utf-8") as f:
+            f.write(new)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
