@@ -68,10 +68,11 @@ TEST(HugePaste, TenMegabytesInEdit1EndInTheErrorBox) {
   const std::string List = F.Edit2->Text();
   const std::vector<int32_t> Before(Elements.begin(), Elements.end());
 
+  const unsigned long OurOwner = ClipboardOwner();
   ASSERT_TRUE(ClipboardByXclip(Text));
   // The window learns that it no longer owns the clipboard, as it would before
   // a key pressed after the copy.
-  SyncWithDisplay();
+  ASSERT_TRUE(AwaitClipboardOwnerOtherThan(OurOwner, 60)) << "xclip never took the clipboard";
   const auto PasteStart = TClock::now();
   input::Click(*F.Edit1);
   input::Key(F, 'a', FL_CTRL, "\x01");

@@ -40,6 +40,10 @@ bool Viewable(void* WindowHandle);
 // Waits until the display has handled every request sent so far, then handles
 // the events that it sent back.
 void SyncWithDisplay();
+// The window that owns the clipboard (an X window id), and a wait until another
+// one does; false when none took it in time.
+unsigned long ClipboardOwner();
+bool AwaitClipboardOwnerOtherThan(unsigned long Owner, double Seconds);
 
 // What an error box showed while it was open.
 struct TSeenBox {
