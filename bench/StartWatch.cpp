@@ -37,10 +37,17 @@ int CountError(Display*, XErrorEvent*) {
 }
 
 
+// A hash of the image's bytes, eight at a time.
 uint64_t Hash(const XImage* Image) {
-  uint64_t H = 1469598103934665603ull;
   const size_t Bytes = static_cast<size_t>(Image->bytes_per_line) * Image->height;
-  for (size_t I = 0; I < Bytes; ++I) H = (H ^ static_cast<unsigned char>(Image->data[I])) * 1099511628211ull;
+  uint64_t H = 1469598103934665603ull;
+  size_t I = 0;
+  for (; I + 8 <= Bytes; I += 8) {
+    uint64_t W;
+    std::memcpy(&W, Image->data + I, 8);
+    H = (H ^ W) * 1099511628211ull;
+  }
+  for (; I < Bytes; ++I) H = (H ^ static_cast<unsigned char>(Image->data[I])) * 1099511628211ull;
   return H;
 }
 
@@ -129,8 +136,10 @@ int main(int argc, char** argv) {
     XWindowAttributes A;
     XErrors = 0;
     if (XGetWindowAttributes(D, Win, &A) && A.map_state == IsViewable) {
-      XImage* Image = XGetImage(D, Win, 0, 0, A.width, A.height, AllPlanes, ZPixmap);
+      // The image shows the window at some moment after this; a change is
+      // dated to the request that first saw it.
       const double Now = MsSince(T0);
+      XImage* Image = XGetImage(D, Win, 0, 0, A.width, A.height, AllPlanes, ZPixmap);
       if (Image != nullptr) {
         const uint64_t H = Hash(Image);
         XDestroyImage(Image);
@@ -143,6 +152,9 @@ int main(int argc, char** argv) {
       }
       if (Have && Now - DrawnMs >= SettleMs) break;
     }
+    // A pause between images, so that the watching does not keep the display
+    // server from the program's own requests.
+    usleep(1000);
     if (MsSince(T0) > TimeoutS * 1000) return Fail("window never settled");
   }
   const long RssKiB = StatusKiB(std::to_string(Pid), "VmRSS");

@@ -146,7 +146,9 @@ json Kreiraj(const std::vector<int64_t>& Counts, int Reps) {
   json Rows = json::array();
   TFloor Floor(Widget(Form1->Edit2));
   for (int64_t Count : Counts) {
-    const int R = Count >= 100000000 ? std::max(1, Reps / 3) : Reps;
+    // The largest count takes seconds a click: fewer repetitions, but enough
+    // that the median is not a click that took new storage.
+    const int R = Count >= 100000000 ? std::max(3, (Reps + 1) / 2) : Reps;
     std::vector<double> Ours, Handler, Toolkit, ToolkitCopy, Ratios;
     for (int I = 0; I < R; ++I) {
       const TClick C = ClickKreiraj(Count);

@@ -157,6 +157,9 @@ def main(argv):
     by_count = {r["count"]: r for r in kreiraj}
     radi_by = {r["count"]: r for r in radi}
     growth = [("\"kreiraj\", click to list drawn", [by_count.get(n, {}).get("ours_ms") for n in counts]),
+              ("of which the handler", [by_count.get(n, {}).get("handler_ms") for n in counts]),
+              ("the first click at that count (storage new to the process)",
+               [by_count.get(n, {}).get("first_ours_ms") for n in counts]),
               ("its floor (the bare input drawing the same text)", [by_count.get(n, {}).get("floor_ms") for n in counts])]
     for item, name in ((0, "\"radi\" 0, the sort"), (1, "\"radi\" 1, sum"), (2, "\"radi\" 2, maximum"), (3, "\"radi\" 3, mean")):
         growth.append((name + ", click to result drawn", [radi_by.get(n, {}).get(f"item{item}_ms") for n in counts]))
@@ -185,6 +188,10 @@ def main(argv):
            t.markdown(), ""]
     if t.missed:
         out += ["Missed in this run: " + "; ".join(w for w in t.missed if w) + ".", ""]
+    out += ["The floor of \"kreiraj\" is the toolkit's own cost of showing the list: FLTK's input reads",
+            "the whole text each time it is drawn, so no list can appear faster. A first click at a new,",
+            "larger count takes storage new to the process, which the system clears first; later clicks",
+            "reuse the storage of the list and array they replace.", ""]
     out += ["How the cost grows with the count (milliseconds; medians; the sort is quadratic and is",
             "measured only up to 10^5):", "",
             "| count | " + " | ".join(decade(n) for n in counts) + " |",
