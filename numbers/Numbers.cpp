@@ -10,6 +10,7 @@
 
 #include "numbers/ExchangeSort.h"
 #include "platform/rtl/HugePages.h"
+#include "platform/rtl/MemoryManager.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -19,6 +20,7 @@ TDynArray<int32_t> Elements;
 namespace {
 
 constexpr int32_t ValueRange = 100;  // elements are drawn from 0..99
+constexpr int64_t LargeLength = int64_t{16} << 20;  // 64 MiB of elements
 
 }  // namespace
 
@@ -33,6 +35,11 @@ void CreateElements(std::string_view CountText,
   if (Publish) Publish(std::span<const int32_t>(Created));
   Elements.Swap(Created);
   ElementCount = Count;
+  // A large array (and, with Publish, its list) replaced by a much smaller one:
+  // its storage goes back to the system rather than staying with the process.
+  const int64_t OldLength = Created.Length();
+  TDynArray<int32_t>().Swap(Created);
+  if (OldLength >= LargeLength && OldLength / 2 > Count) ReleaseFreedStorage();
 }
 
 void CreateElements(std::string_view CountText) { CreateElements(CountText, nullptr); }

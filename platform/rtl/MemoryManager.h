@@ -11,10 +11,20 @@
 // memory back to its host, a first touch costs several times more). Large blocks
 // then come from the heap, whose top is given back to the system only beyond
 // 1 GiB; so the process keeps, besides what it uses, up to about one more array
-// and list of the size it last replaced. Call once at start-up.
+// and list of the size it last replaced (until ReleaseFreedStorage). Call once
+// at start-up.
 inline void KeepFreedStorage() noexcept {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
+
+// Hands the freed storage inside the heap back to the system. For when a large
+// array has made way for a much smaller one: the pages kept for reuse would
+// then stay with the process for nothing.
+inline void ReleaseFreedStorage() noexcept {
+#if defined(__GLIBC__)
+  malloc_trim(0);
 #endif
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "numbers/Numbers.h"
+#include "platform/rtl/MemoryManager.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/numbers/ElementsFixture.h"
 
@@ -128,6 +129,40 @@ TEST(CreateElements, KeepsThePreviousArrayWhenItsListTextCannotBeHad) {
     return "offered " + std::to_string(Offered) + " | " + Seen;
   });
   EXPECT_EQ(Report, "offered 5000000 | Out of memory | 3 |  11  22  33");
+}
+
+// Resident bytes of the process now.
+size_t Resident() {
+  FILE* Statm = std::fopen("/proc/self/statm", "r");
+  if (Statm == nullptr) return 0;
+  unsigned long Pages = 0, ResidentPages = 0;
+  const int Read = std::fscanf(Statm, "%lu %lu", &Pages, &ResidentPages);
+  std::fclose(Statm);
+  return Read == 2 ? ResidentPages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// The program keeps freed storage for the next array of about the same size;
+// when a large array makes way for a small one, that storage goes back.
+TEST(CreateElements, GivesALargeArrayBackWhenASmallOneReplacesIt) {
+  if (UnderAddressSanitizer()) GTEST_SKIP() << "the sanitizer has its own allocator";
+  const std::string Report = RunWithAddressSpaceLimit(size_t{4} << 30, [] {
+    KeepFreedStorage();
+    CreateElements("5");
+    const size_t Small = Resident();
+    CreateElements("40000000");  // 160 MB
+    const size_t Large = Resident();
+    CreateElements("40000000");  // the same size again reuses what the first left
+    const size_t Again = Resident();
+    CreateElements("5");
+    const size_t After = Resident();
+    auto Mb = [](size_t B) { return std::to_string(B >> 20); };
+    const bool Grew = Large > Small + 150 * MiB;
+    const bool Reused = Again < Large + 200 * MiB;
+    const bool Returned = After < Small + 32 * MiB;
+    return std::string(Grew && Reused && Returned ? "ok" : "resident MB") + " " + Mb(Small) + " " + Mb(Large) + " " +
+           Mb(Again) + " " + Mb(After);
+  });
+  EXPECT_EQ(Report.substr(0, 3), "ok ") << Report;
 }
 
 }  // namespace
