@@ -608,6 +608,16 @@ class TFormWindow : public Fl_Double_Window {
         Form_->SelectNext((State & FL_SHIFT) == 0);
         return 1;
       }
+      // Enter presses the focused button, as space does; elsewhere it does
+      // nothing (FLTK would move the focus on).
+      if ((Key == FL_Enter || Key == FL_KP_Enter) && (State & (FL_CTRL | FL_ALT | FL_META)) == 0) {
+        for (TControl* C : Form_->Controls())
+          if (auto* Button = dynamic_cast<TButton*>(C); Button != nullptr && WidgetOf(C) == Fl::focus()) {
+            Button->Click();
+            break;
+          }
+        return 1;
+      }
       // Arrows move among radio items only (the group took them already),
       // never from control to control.
       if (Key == FL_Left || Key == FL_Right || Key == FL_Up || Key == FL_Down) return 1;

@@ -60,6 +60,22 @@ TEST_F(TForm1Test, SpacePressesTheFocusedButton) {
   EXPECT_EQ(Focused(*Form), "Button2");
 }
 
+// Enter presses a focused button as space does; in an edit box it does nothing.
+TEST_F(TForm1Test, EnterPressesTheFocusedButtonOnly) {
+  TypeText("6");
+  PressKey("Return");
+  EXPECT_EQ(Form->Edit2->Text(), "") << "Enter in Edit1 pressed nothing";
+  PressKey("Tab");
+  ASSERT_EQ(Focused(*Form), "Button1");
+  PressKey("Return");
+  EXPECT_EQ(ElementCount, 6);
+  EXPECT_EQ(Form->Edit2->Text(), " " + ListText(Elements));
+  const std::string First = Form->Edit2->Text();
+  PressKey("KP_Enter");
+  EXPECT_NE(Form->Edit2->Text(), First) << "keypad Enter made no new list";
+  EXPECT_EQ(Form->Edit2->Text(), " " + ListText(Elements));
+}
+
 TEST_F(TForm1Test, ArrowsMoveAmongTheRadioItems) {
   for (int I = 0; I < 3; ++I) PressKey("Tab");
   ASSERT_EQ(Focused(*Form), "RadioGroup1");
