@@ -20,15 +20,21 @@
 
 namespace {
 
-// Bytes of address space the process holds now.
-size_t AddressSpaceInUse() {
+// Bytes the process holds now: of address space, and of those, resident.
+struct TMemoryInUse {
+  size_t AddressSpace = 0, Resident = 0;
+};
+TMemoryInUse MemoryInUse() {
   FILE* Statm = std::fopen("/proc/self/statm", "r");
-  if (Statm == nullptr) return 0;
-  unsigned long Pages = 0;
-  const int Read = std::fscanf(Statm, "%lu", &Pages);
+  if (Statm == nullptr) return {};
+  unsigned long Pages = 0, ResidentPages = 0;
+  const int Read = std::fscanf(Statm, "%lu %lu", &Pages, &ResidentPages);
   std::fclose(Statm);
-  return Read == 1 ? Pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+  const auto PageBytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return Read == 2 ? TMemoryInUse{Pages * PageBytes, ResidentPages * PageBytes} : TMemoryInUse{};
 }
+size_t AddressSpaceInUse() { return MemoryInUse().AddressSpace; }
+size_t Resident() { return MemoryInUse().Resident; }
 
 // Runs Body in a child under a limit of the address space in use plus
 // Headroom and returns what Body returned, or a note of how the child failed.
@@ -129,16 +135,6 @@ TEST(CreateElements, KeepsThePreviousArrayWhenItsListTextCannotBeHad) {
     return "offered " + std::to_string(Offered) + " | " + Seen;
   });
   EXPECT_EQ(Report, "offered 5000000 | Out of memory | 3 |  11  22  33");
-}
-
-// Resident bytes of the process now.
-size_t Resident() {
-  FILE* Statm = std::fopen("/proc/self/statm", "r");
-  if (Statm == nullptr) return 0;
-  unsigned long Pages = 0, ResidentPages = 0;
-  const int Read = std::fscanf(Statm, "%lu %lu", &Pages, &ResidentPages);
-  std::fclose(Statm);
-  return Read == 2 ? ResidentPages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
 // The program keeps freed storage for the next array of about the same size;
