@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -49,56 +50,11 @@ void CreateElements(std::string_view CountText) { CreateElements(CountText, null
 
 namespace {
 
-constexpr char DigitPairs[] =
-    "00010203040506070809"
-    "10111213141516171819"
-    "20212223242526272829"
-    "30313233343536373839"
-    "40414243444546474849"
-    "50515253545556575859"
-    "60616263646566676869"
-    "70717273747576777879"
-    "80818283848586878889"
-    "90919293949596979899";
-
-inline size_t DecimalLength(uint32_t U) {
-  return 1 + (U >= 10u) + (U >= 100u) + (U >= 1000u) + (U >= 10000u) + (U >= 100000u) +
-         (U >= 1000000u) + (U >= 10000000u) + (U >= 100000000u) + (U >= 1000000000u);
-}
-
-inline uint32_t Magnitude(int32_t V) {
-  // Unsigned negation: the magnitude of -2147483648 is 2147483648, no overflow.
-  return V < 0 ? 0u - static_cast<uint32_t>(V) : static_cast<uint32_t>(V);
-}
-
-// Writes the Length digits of U ending just before End.
-inline void WriteDigits(char* End, uint32_t U) {
-  while (U >= 100) {
-    const uint32_t Pair = (U % 100) * 2;
-    U /= 100;
-    End -= 2;
-    End[0] = DigitPairs[Pair];
-    End[1] = DigitPairs[Pair + 1];
-  }
-  if (U >= 10) {
-    End -= 2;
-    End[0] = DigitPairs[U * 2];
-    End[1] = DigitPairs[U * 2 + 1];
-  } else {
-    End[-1] = static_cast<char>('0' + U);
-  }
-}
-
 // "  " and the decimal text of V at P; returns the end.
 char* WriteElement(char* P, int32_t V) {
   P[0] = ' ';
   P[1] = ' ';
-  P += 2;
-  if (V < 0) *P++ = '-';
-  const uint32_t U = Magnitude(V);
-  P += DecimalLength(U);
-  WriteDigits(P, U);
-  return P;
+  return std::to_chars(P + 2, P + 13, V).ptr;  // locale-free, "-" and digits
 }
 
 // "  " and the digits of each value 0..99, as the four bytes stored at once.

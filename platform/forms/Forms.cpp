@@ -822,7 +822,7 @@ TColor ColorValue(const json& V, const std::string& Object, const std::string& P
 // Sets one property that every control and the form share; false when the
 // name is none of them.
 bool SetCommonProperty(TControl& C, const std::string& Object, const std::string& Name, const json& V,
-                       TFont& Font, bool& FontSet) {
+                       TFont& Font) {
   if (Name == "Left") C.SetBounds(IntValue(V, Object, Name), C.Top(), C.Width(), C.Height());
   else if (Name == "Top") C.SetBounds(C.Left(), IntValue(V, Object, Name), C.Width(), C.Height());
   else if (Name == "Width") C.SetBounds(C.Left(), C.Top(), IntValue(V, Object, Name), C.Height());
@@ -831,9 +831,9 @@ bool SetCommonProperty(TControl& C, const std::string& Object, const std::string
     C.SetColor(ColorValue(V, Object, Name));
     C.SetParentColor(false);
   } else if (Name == "ParentColor") C.SetParentColor(BoolValue(V, Object, Name));
-  else if (Name == "Font.Name") Font.Name = StringValue(V, Object, Name), FontSet = true;
-  else if (Name == "Font.Height") Font.Height = IntValue(V, Object, Name), FontSet = true;
-  else if (Name == "Font.Color") Font.Color = ColorValue(V, Object, Name), FontSet = true;
+  else if (Name == "Font.Name") Font.Name = StringValue(V, Object, Name);
+  else if (Name == "Font.Height") Font.Height = IntValue(V, Object, Name);
+  else if (Name == "Font.Color") Font.Color = ColorValue(V, Object, Name);
   else if (Name == "Font.Charset") StringValue(V, Object, Name);  // UTF-8 throughout
   else if (Name == "Font.Style") {
     if (!V.is_array()) LoadError("Invalid value of property " + Object + "." + Name);
@@ -844,7 +844,6 @@ bool SetCommonProperty(TControl& C, const std::string& Object, const std::string
       else if (Style == "fsItalic") Font.Italic = true;
       else LoadError("Unknown font style " + Style + " of " + Object);
     }
-    FontSet = true;
   } else return false;
   return true;
 }
@@ -872,7 +871,6 @@ void TForm::LoadDescription(std::string_view Text, const TPublished& Published) 
   Name = FormName;
   int Design = 96;
   TFont FormFont = Font_;
-  bool FormFontSet = false;
   if (Doc.contains("properties")) {
     const json& Props = Doc["properties"];
     if (!Props.is_object()) LoadError("Invalid properties of " + FormName);
@@ -880,7 +878,7 @@ void TForm::LoadDescription(std::string_view Text, const TPublished& Published) 
     if (Design <= 0) LoadError("Invalid value of property " + FormName + ".PixelsPerInch");
     SetDensity(Screen, Design);
     for (const auto& [Key, V] : Props.items()) {
-      if (SetCommonProperty(*this, FormName, Key, V, FormFont, FormFontSet)) continue;
+      if (SetCommonProperty(*this, FormName, Key, V, FormFont)) continue;
       if (Key == "Caption") SetCaption(StringValue(V, FormName, Key));
       else if (Key == "PixelsPerInch") continue;
       else if (Key == "TextHeight") IntValue(V, FormName, Key);
@@ -921,13 +919,12 @@ void TForm::LoadDescription(std::string_view Text, const TPublished& Published) 
       C->SetDensity(Screen, Design);
       if (C->ParentColor()) C->SetColor(Color_), C->SetParentColor(true);
       TFont ControlFont = Font_;
-      bool ControlFontSet = false;
       int ItemIndex = -1;
       if (Item.contains("properties")) {
         const json& Props = Item["properties"];
         if (!Props.is_object()) LoadError("Invalid properties of " + Object);
         for (const auto& [Key, V] : Props.items()) {
-          if (SetCommonProperty(*C, Object, Key, V, ControlFont, ControlFontSet)) continue;
+          if (SetCommonProperty(*C, Object, Key, V, ControlFont)) continue;
           const bool Focusable = Class != "TLabel";
           if (Key == "TabOrder" && Focusable) C->SetTabOrder(IntValue(V, Object, Key));
           else if (Key == "Caption" && Class != "TEdit") C->SetCaption(StringValue(V, Object, Key));
@@ -1177,10 +1174,6 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
       Copy();
       return 1;
     }
-    if (Event == FL_KEYBOARD && Fl::event_key() == FL_KP_Enter) {
-      Close();
-      return 1;
-    }
     return Fl_Double_Window::handle(Event);
   }
 
@@ -1292,9 +1285,7 @@ void TApplication::HandleException(TObject* /*Sender*/) {
   try {
     try {
       throw;
-    } catch (const std::bad_alloc&) {
-      ShowException(EOutOfMemory());
-    } catch (const std::exception& E) {
+    } catch (const std::exception& E) {  // std::bad_alloc too: ShowException names it
       ShowException(E);
     } catch (...) {
       ShowException(Exception("Unknown error"));
