@@ -17,62 +17,22 @@
 #include "platform/rtl/MemoryManager.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/numbers/ElementsFixture.h"
+#include "tests/rtl/ChildProcess.h"
 
 namespace {
 
-// Bytes the process holds now: of address space, and of those, resident.
-struct TMemoryInUse {
-  size_t AddressSpace = 0, Resident = 0;
-};
-TMemoryInUse MemoryInUse() {
-  FILE* Statm = std::fopen("/proc/self/statm", "r");
-  if (Statm == nullptr) return {};
-  unsigned long Pages = 0, ResidentPages = 0;
-  const int Read = std::fscanf(Statm, "%lu %lu", &Pages, &ResidentPages);
-  std::fclose(Statm);
-  const auto PageBytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return Read == 2 ? TMemoryInUse{Pages * PageBytes, ResidentPages * PageBytes} : TMemoryInUse{};
-}
 size_t AddressSpaceInUse() { return MemoryInUse().AddressSpace; }
 size_t Resident() { return MemoryInUse().Resident; }
 
 // Runs Body in a child under a limit of the address space in use plus
 // Headroom and returns what Body returned, or a note of how the child failed.
 std::string RunWithAddressSpaceLimit(size_t Headroom, const std::function<std::string()>& Body) {
-  int Pipe[2];
-  if (pipe(Pipe) != 0) return "(no pipe)";
-  const pid_t Pid = fork();
-  if (Pid < 0) return "(no fork)";
-  if (Pid == 0) {
-    close(Pipe[0]);
-    std::string Report;
+  return RunInChild([&]() -> std::string {
     const size_t InUse = AddressSpaceInUse();
     const rlimit Limit{InUse + Headroom, InUse + Headroom};
-    if (InUse == 0 || setrlimit(RLIMIT_AS, &Limit) != 0) {
-      Report = "(no limit)";
-    } else {
-      try {
-        Report = Body();
-      } catch (...) {
-        Report = "(escaped exception)";
-      }
-    }
-    const bool Written = write(Pipe[1], Report.data(), Report.size()) == static_cast<ssize_t>(Report.size());
-    _exit(Written ? 0 : 1);
-  }
-  close(Pipe[1]);
-  std::string Output;
-  char Buffer[4096];
-  for (;;) {
-    const ssize_t Got = read(Pipe[0], Buffer, sizeof Buffer);
-    if (Got <= 0) break;
-    Output.append(Buffer, static_cast<size_t>(Got));
-  }
-  close(Pipe[0]);
-  int Status = 0;
-  if (waitpid(Pid, &Status, 0) != Pid || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-    Output += "(child failed)";
-  return Output;
+    if (InUse == 0 || setrlimit(RLIMIT_AS, &Limit) != 0) return "(no limit)";
+    return Body();
+  });
 }
 
 // The message of the error the call raised (or "no error"), then the count and

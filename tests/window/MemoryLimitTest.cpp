@@ -13,51 +13,14 @@
 #include <string>
 
 #include "numbers/Numbers.h"
+#include "tests/rtl/ChildProcess.h"
 #include "tests/window/RealWindow.h"
 
 namespace {
 
 using namespace model;
 
-size_t AddressSpaceInUse() {
-  FILE* Statm = std::fopen("/proc/self/statm", "r");
-  unsigned long Pages = 0;
-  const bool Read = Statm != nullptr && std::fscanf(Statm, "%lu", &Pages) == 1;
-  if (Statm != nullptr) std::fclose(Statm);
-  return Read ? Pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-// Runs Body in a child process (forked before it opens the display) and
-// returns its report.
-std::string InChild(const std::function<std::string()>& Body) {
-  int Pipe[2];
-  if (pipe(Pipe) != 0) return "(no pipe)";
-  std::fflush(nullptr);
-  const pid_t Pid = fork();
-  if (Pid < 0) return "(no fork)";
-  if (Pid == 0) {
-    close(Pipe[0]);
-    std::string Report;
-    try {
-      Report = Body();
-    } catch (const std::exception& E) {
-      Report = std::string("(escaped: ") + E.what() + ")";
-    } catch (...) {
-      Report = "(escaped exception)";
-    }
-    const bool Written = write(Pipe[1], Report.data(), Report.size()) == static_cast<ssize_t>(Report.size());
-    _exit(Written ? 0 : 1);
-  }
-  close(Pipe[1]);
-  std::string Report;
-  char Buffer[4096];
-  for (ssize_t Got; (Got = read(Pipe[0], Buffer, sizeof Buffer)) > 0;) Report.append(Buffer, static_cast<size_t>(Got));
-  close(Pipe[0]);
-  int Status = 0;
-  if (waitpid(Pid, &Status, 0) != Pid || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-    Report += " (child failed, status " + std::to_string(Status) + ")";
-  return Report;
-}
+size_t AddressSpaceInUse() { return MemoryInUse().AddressSpace; }
 
 // What differs between two observations of the window, "" when nothing.
 std::string Differences(const TObservation& Before, const TObservation& After) {
@@ -125,7 +88,8 @@ TEST(MemoryLimit, CreateThatCannotHaveItsStorageKeepsTheWindow) {
   // its list of about 156 MB does not fit beside it.
   const TCase Cases[] = {{"array", "536870911", 256}, {"list text", "40000000", 256}};
   for (const TCase& C : Cases) {
-    const std::string Report = InChild([&] { return CreateUnderLimit(C.Count, C.HeadroomMiB << 20); });
+    // Forked before the child opens the display.
+    const std::string Report = RunInChild([&] { return CreateUnderLimit(C.Count, C.HeadroomMiB << 20); });
     EXPECT_EQ(Report, "[Out of memory.] changed: | then no box, 4 elements, listed") << C.What;
   }
 }
