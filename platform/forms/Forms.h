@@ -68,6 +68,9 @@ class TComponent : public TObject {
   void DestroyComponents() noexcept;
 
  private:
+  // Lets go of a component that goes without its owner's help (freed by
+  // itself, or its constructor raised).
+  void Forget(TComponent* Component) noexcept;
   TComponent* Owner_;
   std::vector<std::unique_ptr<TComponent>> Owned_;
 };
