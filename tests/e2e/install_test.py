@@ -43,6 +43,7 @@ def expected_files():
     files = {"bin/niz", "share/applications/niz.desktop",
              f"share/metainfo/{APP_ID}.metainfo.xml"}
     files |= {f"share/icons/hicolor/{n}x{n}/apps/niz.png" for n in ICON_SIZES}
+    files.add("share/icons/hicolor/scalable/apps/niz.svg")
     return files
 
 
@@ -73,6 +74,72 @@ def png_rgba(path):
     return [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]
 
 
+def flat(path, size=None):
+    """The RGB bytes of a picture over magenta, so that the colour a fully
+    transparent pixel hides does not count."""
+    resize = ["-resize", f"{size}x{size}"] if size else []
+    return subprocess.run(["convert", "-background", "#FF00FF", path, *resize, "-flatten",
+                           "-depth", "8", "rgb:-"], check=True, capture_output=True,
+                          timeout=60).stdout
+
+
+def rmse(a, b):
+    """Root mean square difference of two pictures, as a fraction of full scale."""
+    r = subprocess.run(["compare", "-metric", "RMSE", a, b, "null:"], capture_output=True,
+                       text=True, timeout=60)
+    return float(re.search(r"\(([0-9.e+-]+)\)", r.stderr).group(1))
+
+
+def opaque(pixels):
+    # Fully transparent pixels show nothing, whatever colour they hide.
+    return [p if p[3] else (0, 0, 0, 0) for p in pixels]
+
+
+class IconTest(unittest.TestCase):
+    """The menu icons kept in the source."""
+
+    ICONS = os.path.join(SOURCE, "packaging/icons")
+    PICTURE = os.path.join(SOURCE, "window/MainIcon.xpm")
+
+    def icon(self, n):
+        return os.path.join(self.ICONS, f"niz-{n}.png")
+
+    def test_kept_icons_are_what_their_pictures_make(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            run(os.path.join(self.ICONS, "update"), tmp)
+            for n in ICON_SIZES:
+                with self.subTest(size=n):
+                    self.assertEqual(png_size(self.icon(n)), (n, n))
+                    self.assertEqual(flat(self.icon(n)), flat(os.path.join(tmp, f"niz-{n}.png")))
+
+    def test_the_largest_is_the_window_picture_itself(self):
+        self.assertEqual(flat(self.icon(PICTURE_SIZE)), flat(self.PICTURE))
+
+    def test_the_smallest_are_drawn_for_their_size(self):
+        # Drawn pixel by pixel in the picture's own colours: a scaled-down copy
+        # would blend them into colours between.
+        colours = set(opaque(png_rgba(self.PICTURE)))
+        for n in (16, 32):
+            with self.subTest(size=n):
+                pixels = opaque(png_rgba(self.icon(n)))
+                self.assertEqual(len(pixels), n * n)
+                # (The first few colours that are not of the picture.)
+                self.assertEqual(sorted(set(pixels) - colours)[:5], [])
+                # Each of its own colours, as the large picture has them.
+                self.assertEqual(set(pixels), colours)
+
+    def test_the_scalable_icon_is_the_same_picture(self):
+        svg = os.path.join(self.ICONS, "niz.svg")
+        root = ET.parse(svg).getroot()
+        self.assertEqual(root.get("viewBox"), f"0 0 {PICTURE_SIZE} {PICTURE_SIZE}")
+        with tempfile.TemporaryDirectory() as tmp:
+            drawn = os.path.join(tmp, "svg.png")
+            run("convert", "-background", "none", svg, drawn)
+            self.assertEqual(png_size(drawn), (PICTURE_SIZE, PICTURE_SIZE))
+            # Only the edges of the rounded frame may differ, by smoothing.
+            self.assertLess(rmse(drawn, self.PICTURE), 0.015)
+
+
 class TreeChecks:
     """What an installed tree must hold, wherever it was installed to."""
 
@@ -96,6 +163,8 @@ class TreeChecks:
         for n in ICON_SIZES:
             icon = os.path.join(prefix, f"share/icons/hicolor/{n}x{n}/apps/{entry['Icon']}.png")
             self.assertEqual(png_size(icon), (n, n), icon)
+        svg = os.path.join(prefix, f"share/icons/hicolor/scalable/apps/{entry['Icon']}.svg")
+        self.assertEqual(ET.parse(svg).getroot().tag, "{http://www.w3.org/2000/svg}svg")
 
         metainfo = os.path.join(prefix, f"share/metainfo/{APP_ID}.metainfo.xml")
         run("appstreamcli", "validate", "--no-net", "--strict", metainfo)
@@ -196,7 +265,7 @@ class PackageTest(TreeChecks, unittest.TestCase):
 
             # The window shows the very picture the menu shows.
             icon = os.path.join(self.prefix, f"share/icons/hicolor/{PICTURE_SIZE}x{PICTURE_SIZE}/apps/niz.png")
-            shown, menu = self.window_icon(niz.wid, PICTURE_SIZE), self.opaque(png_rgba(icon))
+            shown, menu = self.window_icon(niz.wid, PICTURE_SIZE), opaque(png_rgba(icon))
             self.assertEqual(len(shown), len(menu))
             differ = sum(a != b for a, b in zip(shown, menu))
             self.assertEqual(differ, 0, f"{differ} of {len(menu)} pixels differ")
@@ -204,11 +273,6 @@ class PackageTest(TreeChecks, unittest.TestCase):
             self.assertEqual(niz.close(), 0)
         finally:
             niz.kill()
-
-    @staticmethod
-    def opaque(pixels):
-        # Fully transparent pixels show nothing, whatever colour they hide.
-        return [p if p[3] else (0, 0, 0, 0) for p in pixels]
 
     def window_icon(self, wid, size):
         """The size x size picture of the window's _NET_WM_ICON, as (r, g, b, a)."""
@@ -224,7 +288,7 @@ class PackageTest(TreeChecks, unittest.TestCase):
             i += 2 + w * h
             sizes.append((w, h))
             if (w, h) == (size, size):
-                return self.opaque([(v >> 16 & 255, v >> 8 & 255, v & 255, v >> 24 & 255) for v in argb])
+                return opaque([(v >> 16 & 255, v >> 8 & 255, v & 255, v >> 24 & 255) for v in argb])
         self.fail(f"no {size}x{size} window icon among {sizes}")
 
 
