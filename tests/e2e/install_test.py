@@ -44,6 +44,7 @@ def expected_files():
              f"share/metainfo/{APP_ID}.metainfo.xml"}
     files |= {f"share/icons/hicolor/{n}x{n}/apps/niz.png" for n in ICON_SIZES}
     files.add("share/icons/hicolor/scalable/apps/niz.svg")
+    files.add("share/man/man1/niz.1")
     return files
 
 
@@ -138,6 +139,40 @@ class IconTest(unittest.TestCase):
             self.assertEqual(png_size(drawn), (PICTURE_SIZE, PICTURE_SIZE))
             # Only the edges of the rounded frame may differ, by smoothing.
             self.assertLess(rmse(drawn, self.PICTURE), 0.015)
+
+
+def render_manual(page):
+    """The page as man shows it, and what groff said while making it (man
+    --warnings, as lintian runs it)."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANROFFSEQ="", MANWIDTH="80")
+    r = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page],
+                       capture_output=True, text=True, timeout=60, env=env)
+    assert r.returncode == 0, r.stderr
+    warnings = r.stderr
+    # Wide, so that no word of the page is hyphenated.
+    shown = subprocess.run(["man", "-l", page], capture_output=True, text=True,
+                           timeout=60, env=dict(env, MANWIDTH="250")).stdout
+    return shown, warnings
+
+
+class ManualTest(unittest.TestCase):
+    PAGE = os.path.join(BUILD, "packaging/niz.1")
+
+    def test_the_page_renders_without_warnings(self):
+        shown, warnings = render_manual(self.PAGE)
+        self.assertEqual(warnings, "")
+        self.assertIn(f"niz {VERSION}", shown)
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "USAGE", "DIAGNOSTICS", "FILES",
+                        "EXIT STATUS"):
+            self.assertRegex(shown, rf"(?m)^{section}$")
+
+    def test_the_page_names_every_message_of_the_program(self):
+        # Joined into one line each, as the page may break them anywhere.
+        shown = " ".join(render_manual(self.PAGE)[0].split())
+        for message in ("'text' is not a valid integer value.", "Range check error.",
+                        "Out of memory.", "Invalid floating point operation."):
+            self.assertIn(message, shown)
+        self.assertIn("reads no file, writes no file", shown)
 
 
 class TreeChecks:
