@@ -12,7 +12,7 @@ set -euo pipefail
 run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 scdoc)
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all librsvg2-bin
            imagemagick clang libclang-rt-14-dev dpkg-dev file
-           desktop-file-utils appstream python3 libx11-dev libxtst-dev man-db)
+           desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db)
 
 case "${1:-run}" in
   run) pkgs=("${run_pkgs[@]}") ;;
