@@ -28,8 +28,8 @@ ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 PICTURE_SIZE = 256
 
 
-def run(*args, timeout=120):
-    r = subprocess.run(list(args), capture_output=True, text=True, timeout=timeout)
+def run(*args, timeout=120, cwd=None):
+    r = subprocess.run(list(args), capture_output=True, text=True, timeout=timeout, cwd=cwd)
     if r.returncode != 0:
         raise AssertionError(f"{' '.join(args)} ended with {r.returncode}:\n{r.stdout}{r.stderr}")
     return r.stdout

@@ -1,8 +1,8 @@
-"""The Debian package: built once from a copy of the source by dpkg-buildpackage
-(BuildTest, the fixture of the others), looked at from all sides as the archive
-would (PackageTest), its unpacked program used (UnpackedProgramTest), and, as
-root, installed into this system with apt-get, used and purged again
-(SystemInstallTest).
+"""The Debian package: built once from a copy of the source by dpkg-source and
+dpkg-buildpackage (BuildTest, the fixture of the others), looked at from all
+sides as the archive would (PackageTest), its unpacked program used
+(UnpackedProgramTest), and, as root, installed into this system with apt-get,
+used and purged again (SystemInstallTest).
 
 The package and its build log stay in <build>/package/.
 Every tool these tests call must be there: a missing one fails the test."""
@@ -28,6 +28,7 @@ OUT = os.path.join(BUILD, "package")
 ARCH = run("dpkg", "--print-architecture").strip()
 DEB = os.path.join(OUT, f"niz_{VERSION}_{ARCH}.deb")
 CHANGES = os.path.join(OUT, f"niz_{VERSION}_{ARCH}.changes")
+DSC = os.path.join(OUT, f"niz_{VERSION}.dsc")
 
 
 def package_files():
@@ -62,6 +63,8 @@ class BuildTest(unittest.TestCase):
         tree = os.path.join(OUT, f"niz-{VERSION}")
         os.makedirs(tree)
         copy_source(tree)
+        # The source package first, from the tree as it was checked out.
+        run("dpkg-source", "--build", os.path.basename(tree), cwd=OUT)
         # Without the tests: tools/test runs them on its own build, and the
         # package build's run of the display-free ones is for the archive's.
         env = dict(os.environ, DEB_BUILD_OPTIONS=f"nocheck parallel={min(os.cpu_count(), 4)}")
@@ -142,19 +145,27 @@ class PackageTest(Unpacked, TreeChecks, unittest.TestCase):
         self.check_tree(self.prefix, package_files())
 
     def test_lintian_finds_nothing(self):
-        # The .changes names both packages, the program's and its debug
-        # symbols. An override must give its reason on the line before it.
-        r = subprocess.run(["lintian", "-EvIL", "+pedantic", CHANGES], capture_output=True,
-                           text=True, timeout=600)
-        tags = [line for line in r.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
-        self.assertEqual((r.returncode, tags), (0, []), r.stdout + r.stderr)
-        overrides = os.path.join(SOURCE, "debian/niz.lintian-overrides")
-        if os.path.exists(overrides):
-            lines = open(overrides, encoding="utf-8").read().splitlines()
+        # The .changes names both binary packages, the program's and its debug
+        # symbols; the .dsc the source package.
+        for what in (CHANGES, DSC):
+            with self.subTest(package=os.path.basename(what)):
+                r = subprocess.run(["lintian", "-EvIL", "+pedantic", what], capture_output=True,
+                                   text=True, timeout=600)
+                tags = [line for line in r.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
+                self.assertEqual((r.returncode, tags), (0, []), r.stdout + r.stderr)
+
+    def test_every_lintian_override_says_why(self):
+        for name in ("debian/niz.lintian-overrides", "debian/source/lintian-overrides"):
+            path = os.path.join(SOURCE, name)
+            if not os.path.exists(path):
+                continue
+            with open(path, encoding="utf-8") as f:
+                lines = f.read().splitlines()
             for i, line in enumerate(lines):
                 if line.strip() and not line.startswith("#"):
                     with self.subTest(override=line):
-                        self.assertTrue(i > 0 and lines[i - 1].startswith("# "))
+                        self.assertTrue(i > 0 and re.match(r"# \S", lines[i - 1]),
+                                        f"{name}: no reason on the line before")
 
     def test_the_program_is_hardened(self):
         # Debian 12's start files carry no control-flow marking, so no program
