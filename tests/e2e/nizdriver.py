@@ -159,9 +159,12 @@ class Niz:
         return self.proc.wait(timeout=timeout)
 
     def kill(self):
+        """Ends the program if it still runs, and lets go of its output."""
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
 
 
 def ask_to_close(wid):
