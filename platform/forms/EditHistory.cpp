@@ -1,6 +1,7 @@
 // The undo and redo history of one edit box: steps, their joining and the memory bound.
 #include "platform/forms/EditHistory.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace forms {
@@ -30,10 +31,7 @@ void TEditHistory::Record(size_t Position, std::string Removed, size_t InsertedL
       return;
     }
   }
-  while (Steps_.size() > Done_) {
-    Bytes_ -= CostOf(Steps_.back());
-    Steps_.pop_back();
-  }
+  DropRedo(Steps_.size() - Done_);
   Steps_.push_back({Position, std::move(Removed), InsertedLength, Kind});
   ++Done_;
   Bytes_ += CostOf(Steps_.back());
@@ -86,16 +84,34 @@ bool TEditHistory::Exchange(TStep& Step, TEditText& Text, bool Undoing) {
 }
 
 void TEditHistory::Trim() noexcept {
-  while (Bytes_ > Bound_ && !Steps_.empty()) {
-    if (Done_ > 0) {
-      Bytes_ -= CostOf(Steps_.front());
-      Steps_.pop_front();
-      --Done_;
-    } else {
-      Bytes_ -= CostOf(Steps_.back());
-      Steps_.pop_back();
+  if (Bytes_ <= Bound_) return;
+  // A step larger than the bound by itself cannot be kept, nor the steps that
+  // can only be reached through it; the others stay.
+  for (size_t I = Done_; I < Steps_.size(); ++I)
+    if (CostOf(Steps_[I]) > Bound_) {
+      DropRedo(Steps_.size() - I);
+      break;
     }
+  for (size_t I = Done_; I-- > 0;)
+    if (CostOf(Steps_[I]) > Bound_) {
+      DropUndo(I + 1);
+      break;
+    }
+  while (Bytes_ > Bound_ && !Steps_.empty()) {
+    if (Done_ > 0) DropUndo(1);
+    else DropRedo(1);
   }
+}
+
+void TEditHistory::DropUndo(size_t Count) noexcept {
+  for (size_t I = 0; I < Count; ++I) Bytes_ -= CostOf(Steps_[I]);
+  Steps_.erase(Steps_.begin(), Steps_.begin() + static_cast<std::ptrdiff_t>(Count));
+  Done_ -= Count;
+}
+
+void TEditHistory::DropRedo(size_t Count) noexcept {
+  for (size_t I = Steps_.size() - Count; I < Steps_.size(); ++I) Bytes_ -= CostOf(Steps_[I]);
+  Steps_.erase(Steps_.end() - static_cast<std::ptrdiff_t>(Count), Steps_.end());
 }
 
 }  // namespace forms

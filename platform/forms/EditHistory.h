@@ -46,8 +46,9 @@ class TEditHistory {
   bool Undo(TEditText& Text);
   bool Redo(TEditText& Text);
 
-  // The bytes the history holds, kept at most at the bound: the oldest steps
-  // go first, then the undone ones furthest from the text as it is.
+  // The bytes the history holds, kept at most at the bound: a step larger than
+  // the bound goes with the steps beyond it, then the oldest steps go first,
+  // then the undone ones furthest from the text as it is.
   size_t Bytes() const noexcept { return Bytes_; }
   size_t Bound() const noexcept { return Bound_; }
   void SetBound(size_t Bytes);
@@ -65,6 +66,8 @@ class TEditHistory {
   // False (and the history cleared) when the step does not fit the text.
   bool Exchange(TStep& Step, TEditText& Text, bool Undoing);
   void Trim() noexcept;
+  void DropUndo(size_t Count) noexcept;  // the oldest
+  void DropRedo(size_t Count) noexcept;  // the furthest from the text as it is
 
   std::deque<TStep> Steps_;
   size_t Done_ = 0;  // Steps_[0, Done_) can be undone, the rest redone
