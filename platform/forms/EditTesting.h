@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TEdit;
@@ -36,3 +37,5 @@ void SetEditHistoryBound(TEdit& Edit, size_t Bytes);
 // Reads the messages locale from the environment again and takes the catalogs
 // from CatalogDir (a build tree's).
 void UseMessageCatalogs(const std::string& CatalogDir);
+// Where the program at ExePath takes its catalogs from.
+std::string MessageCatalogDirFor(std::string_view ExePath);

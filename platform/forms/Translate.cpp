@@ -41,3 +41,4 @@ const char* Translate(const char* MsgId) { return dgettext(Domain, MsgId); }
 }  // namespace forms
 
 void UseMessageCatalogs(const std::string& CatalogDir) { forms::StartTranslations(CatalogDir); }
+std::string MessageCatalogDirFor(std::string_view ExePath) { return forms::CatalogDirFor(ExePath); }

@@ -5,6 +5,7 @@ started and used, and the README's screenshot made by its script.
 Every tool these tests call must be there: a missing one fails the test."""
 
 import configparser
+import gettext
 import os
 import re
 import struct
@@ -27,6 +28,8 @@ CMAKE = os.environ.get("NIZ_CMAKE", "cmake")
 CPACK = os.environ.get("NIZ_CPACK", "cpack")
 
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+# The message catalogs and a caption of the edit box's menu in each.
+CATALOGS = {"sr": "Опозови", "sr@latin": "Opozovi"}
 # The picture kept in the source, and so the size at which the window icon is
 # shown unscaled.
 PICTURE_SIZE = 256
@@ -43,6 +46,7 @@ def expected_files():
     files = {"bin/niz", "share/applications/niz.desktop",
              f"share/metainfo/{APP_ID}.metainfo.xml"}
     files |= {f"share/icons/hicolor/{n}x{n}/apps/niz.png" for n in ICON_SIZES}
+    files |= {f"share/locale/{lang}/LC_MESSAGES/niz.mo" for lang in CATALOGS}
     return files
 
 
@@ -104,6 +108,11 @@ class TreeChecks:
         self.assertEqual(component.find("launchable[@type='desktop-id']").text,
                          os.path.basename(desktop))
         self.assertEqual(component.findtext("provides/binary"), "niz")
+
+        # The catalogs where the installed program looks: share/locale beside bin.
+        for lang, undo in CATALOGS.items():
+            with open(os.path.join(prefix, f"share/locale/{lang}/LC_MESSAGES/niz.mo"), "rb") as f:
+                self.assertEqual(gettext.GNUTranslations(f).gettext("Undo"), undo, lang)
 
 
 class InstallTest(TreeChecks, unittest.TestCase):
