@@ -37,7 +37,7 @@ bool OffersText(::Window Requestor, Atom Property) {
     for (unsigned long I = 0; I < Count && !Text; ++I) {
       if (Targets[I] == XA_STRING) {
         Text = true;
-        break;
+        continue;
       }
       char* Name = XGetAtomName(fl_display, Targets[I]);
       if (Name == nullptr) continue;
