@@ -13,7 +13,7 @@ set -euo pipefail
 # package is built, linted and checked as the archive would; python3-xlib: the
 # window tests' driver speaks X as a window manager would; man-db: the manual
 # page is rendered as man shows it.
-run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 scdoc)
+run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 scdoc gettext)
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all librsvg2-bin
            imagemagick clang libclang-rt-14-dev dpkg-dev file
            desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db

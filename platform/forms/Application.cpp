@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/forms/Internal.h"
+#include "platform/forms/Translate.h"
 #include "platform/forms/Utf8.h"
 #include "platform/rtl/MemoryManager.h"
 
@@ -98,14 +99,11 @@ void TApplication::SetWindowClass(std::string Value) {
 
 void TApplication::Initialize() {
   KeepFreedStorage();
-  if (Title_.empty()) {
-    std::string Path(4096, '\0');
-    const ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
-    if (N > 0) {
-      Path.resize(static_cast<size_t>(N));
-      Title_ = TitleFromExecutable(Path);
-    }
-  }
+  std::string Path(4096, '\0');
+  const ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
+  Path.resize(N > 0 ? static_cast<size_t>(N) : 0);
+  if (Title_.empty() && !Path.empty()) Title_ = TitleFromExecutable(Path);
+  forms::StartTranslations(forms::CatalogDirFor(Path));
   Fl::visible_focus(1);
   try {
     InstallIcon();

@@ -1,18 +1,18 @@
 // TEdit: a single-line edit box of any length that keeps a paste exactly.
 #include <FL/Fl.H>
-#include <FL/Fl_Input.H>
 
 #include <climits>
 #include <string>
 
+#include "platform/forms/EditInput.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/X11.h"
 
 // A single-line input without FLTK's length cap, whose paste keeps the text
 // exactly, and which gives back the caller's text once it holds its own copy.
-class TEditWidget : public Fl_Input {
+class TEditWidget : public forms::TEditInput {
  public:
-  TEditWidget(TEdit* Owner) : Fl_Input(0, 0, 0, 0), Owner_(Owner) {
+  TEditWidget(TEdit* Owner) : Owner_(Owner) {
     forms::ReadLargePastes();
     maximum_size(INT_MAX);
     when(FL_WHEN_NEVER);
@@ -21,11 +21,11 @@ class TEditWidget : public Fl_Input {
     if (Event == FL_PASTE && !readonly()) {
       // FLTK's own paste drops trailing white space from single-line inputs.
       const int Length = Fl::event_length();
-      const int Done = replace(position(), mark(), Fl::event_text(), Length);
+      const int Done = Replace(position(), mark(), Fl::event_text(), Length);
       ReleaseHeld();
       return Done;
     }
-    const int Done = Fl_Input::handle(Event);
+    const int Done = TEditInput::handle(Event);
     ReleaseHeld();
     return Done;
   }
@@ -57,6 +57,7 @@ void TEdit::SetText(std::string Value) {
   // The box shows the string itself; FLTK copies it only when it is edited.
   Held_ = std::move(Value);
   Input.static_value(Held_.data(), static_cast<int>(Held_.size()));
+  Input.ForgetHistory();
   Input.position(0, 0);
   Input.redraw();
 }

@@ -1,7 +1,10 @@
 // What speaks X11 directly, past FLTK: each part works around a fault or a gap
-// of FLTK 1.3 and can go when the toolkit no longer has it. X11.cpp is the only
-// file of the library that includes X11 headers, FL/x.H or FLTK's private symbols.
+// of FLTK 1.3 and can go when the toolkit no longer has it. X11.cpp and
+// X11Clipboard.cpp are the only files of the library that include X11 headers,
+// FL/x.H or FLTK's private symbols.
 #pragma once
+
+#include <functional>
 
 class Fl_Window;
 
@@ -21,5 +24,14 @@ bool FrameExtents(Fl_Window& Window, long Extents[4]);
 // Whether a window manager runs on the display (one that will frame the window),
 // which FLTK 1.3 cannot tell.
 bool WindowManagerRuns();
+
+// FLTK 1.3's Fl::clipboard_contains() waits for the clipboard's owner inside
+// XNextEvent and throws away up to twenty other events meanwhile: a slow owner
+// freezes the window and input is lost. This asks the owner which forms it
+// offers and returns at once; Answer is called from the event loop with whether
+// one of them is text (at once, with false, when nobody owns the clipboard).
+// A newer question replaces an older one; an empty Answer forgets it
+// (X11Clipboard.cpp).
+void AskClipboardHasText(std::function<void(bool HasText)> Answer);
 
 }  // namespace forms

@@ -5,6 +5,7 @@ script. package_test.py looks at the Debian package.
 Every tool these tests call must be there: a missing one fails the test."""
 
 import configparser
+import gettext
 import os
 import re
 import struct
@@ -23,6 +24,8 @@ APP_ID = os.environ.get("NIZ_APP_ID", "")
 CMAKE = os.environ.get("NIZ_CMAKE", "cmake")
 
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+# The message catalogs and a caption of the edit box's menu in each.
+CATALOGS = {"sr": "Опозови", "sr@latin": "Opozovi"}
 # The picture kept in the source, and so the size at which the window icon is
 # shown unscaled.
 PICTURE_SIZE = 256
@@ -41,6 +44,7 @@ def expected_files():
     files |= {f"share/icons/hicolor/{n}x{n}/apps/niz.png" for n in ICON_SIZES}
     files.add("share/icons/hicolor/scalable/apps/niz.svg")
     files.add("share/man/man1/niz.1")
+    files |= {f"share/locale/{lang}/LC_MESSAGES/niz.mo" for lang in CATALOGS}
     return files
 
 
@@ -214,6 +218,10 @@ class TreeChecks:
         shown, warnings = render_manual(os.path.join(prefix, page))
         self.assertEqual(warnings, "")
         self.assertRegex(shown, r"(?m)^NAME\n +niz - ")
+        # The catalogs where the installed program looks: share/locale beside bin.
+        for lang, undo in CATALOGS.items():
+            with open(os.path.join(prefix, f"share/locale/{lang}/LC_MESSAGES/niz.mo"), "rb") as f:
+                self.assertEqual(gettext.GNUTranslations(f).gettext("Undo"), undo, lang)
 
 
 class InstallTest(TreeChecks, unittest.TestCase):
