@@ -1,5 +1,6 @@
 // The form library drawn with FLTK. Everything FLTK stays in this file.
 #include "platform/forms/Forms.h"
+#include "platform/forms/Accessibility.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -211,6 +212,7 @@ void TComponent::DestroyComponents() noexcept {
 }
 
 TControl::~TControl() {
+  Accessibility::ControlGone(*this);
   if (Fl_Widget* W = WidgetOf(this)) {
     if (W->parent() != nullptr) W->parent()->remove(W);
     delete W;
@@ -386,12 +388,19 @@ class TEditWidget : public Fl_Input {
     if (Event == FL_PASTE && !readonly()) {
       // FLTK's own paste drops trailing white space from single-line inputs.
       const int Length = Fl::event_length();
+      Accessibility::EditChanging(*Owner_, false);
       const int Done = replace(position(), mark(), Fl::event_text(), Length);
       ReleaseHeld();
+      Accessibility::EditChanged(*Owner_, false);
       return Done;
     }
+    // The accessibility layer hears of every change that an event can make.
+    const bool MayEdit = Event == FL_KEYBOARD || Event == FL_SHORTCUT || Event == FL_PUSH || Event == FL_DRAG ||
+                         Event == FL_RELEASE || Event == FL_DND_RELEASE;
+    if (MayEdit) Accessibility::EditChanging(*Owner_, false);
     const int Done = Fl_Input::handle(Event);
     ReleaseHeld();
+    if (MayEdit) Accessibility::EditChanged(*Owner_, false);
     return Done;
   }
   void ReleaseHeld() noexcept {
@@ -419,11 +428,22 @@ std::string TEdit::Text() const {
 void TEdit::SetText(std::string Value) {
   if (Value.size() > static_cast<size_t>(INT_MAX)) throw EOutOfMemory();
   auto* Input = static_cast<TEditWidget*>(Handle_);
+  Accessibility::EditChanging(*this, true);
   // The box shows the string itself; FLTK copies it only when it is edited.
   Held_ = std::move(Value);
   Input->static_value(Held_.data(), static_cast<int>(Held_.size()));
   Input->position(0, 0);
   Input->redraw();
+  Accessibility::EditChanged(*this, true);
+}
+
+void Accessibility::ReplaceEditText(TEdit& Edit, int From, int To, std::string_view Text) {
+  if (Text.size() > static_cast<size_t>(INT_MAX)) throw EOutOfMemory();
+  auto* Input = static_cast<TEditWidget*>(Edit.Handle());
+  EditChanging(Edit, false);
+  Input->replace(From, To, Text.data(), static_cast<int>(Text.size()));
+  Input->ReleaseHeld();
+  EditChanged(Edit, false);
 }
 
 void TEdit::ApplyFont() {
@@ -1180,6 +1200,7 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
   void Run() {
     show();
     Ok_->take_focus();
+    Accessibility::ErrorBoxOpened(*this);
     if (Watcher()) {
       try {
         Watcher()(*this);
@@ -1188,6 +1209,7 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
       }
     }
     while (shown()) Fl::wait();
+    Accessibility::ErrorBoxClosed(*this);
   }
 
   std::string Caption() const override { return Caption_; }
@@ -1276,7 +1298,9 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   if (MainForm_ == nullptr) return;
   MainForm_->Show();
+  Accessibility::Start();
   while (MainForm_->Visible()) Fl::wait(1e20);
+  Accessibility::Stop();
 }
 
 void TApplication::ProcessMessages() { Fl::check(); }

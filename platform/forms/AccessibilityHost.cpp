@@ -1,0 +1,121 @@
+// The program's side of the accessibility layer: whether a bus may be there,
+// loading the layer's module once the first window is drawn, and the form
+// library as the module reads and drives it.
+#include <FL/Fl.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/forms/Accessibility.h"
+#include "platform/forms/Forms.h"
+
+namespace Accessibility {
+
+TListener* Active = nullptr;
+
+namespace {
+
+class TFormsHost final : public THost {
+ public:
+  const std::string& Title() override { return Application->Title(); }
+  TForm* MainForm() override { return Application->MainForm(); }
+  TKind Kind(const TControl& C) override {
+    if (dynamic_cast<const TEdit*>(&C) != nullptr) return TKind::Edit;
+    if (dynamic_cast<const TButton*>(&C) != nullptr) return TKind::Button;
+    if (dynamic_cast<const TRadioGroup*>(&C) != nullptr) return TKind::RadioGroup;
+    if (dynamic_cast<const TLabel*>(&C) != nullptr) return TKind::Label;
+    return TKind::Other;
+  }
+  void Click(TButton& Button) override { Button.Click(); }
+  void SetItemIndex(TRadioGroup& Group, int Item) override { Group.SetItemIndex(Item); }
+  void ReplaceText(TEdit& Edit, int From, int To, std::string_view Text) override {
+    ReplaceEditText(Edit, From, To, Text);
+  }
+};
+
+TFormsHost Host;
+
+bool Set(const char* Name) {
+  const char* V = std::getenv(Name);
+  return V != nullptr && *V != '\0';
+}
+
+// Only the cheap signs, so that a desktop without accessibility pays nothing:
+// an address given, the property the bus launcher puts on the X screen, or a
+// session bus that may know one. Asking the session bus itself waits until the
+// window is drawn.
+bool BusMayBeThere() {
+  const char* Off = std::getenv("NO_AT_BRIDGE");
+  if (Off != nullptr && std::string(Off) == "1") return false;
+  if (Set("AT_SPI_BUS_ADDRESS") || Set("DBUS_SESSION_BUS_ADDRESS")) return true;
+  return fl_display != nullptr && XInternAtom(fl_display, "AT_SPI_BUS", True) != None;
+}
+
+// The module beside the executable in the build tree, or in the library
+// folder of the installation.
+void* OpenModule() {
+  std::string Exe(4096, '\0');
+  const ssize_t N = readlink("/proc/self/exe", Exe.data(), Exe.size());
+  if (N <= 0) return nullptr;
+  Exe.resize(static_cast<size_t>(N));
+  const std::string Dir = Exe.substr(0, Exe.find_last_of('/') + 1);
+  for (const char* Relative : {NIZ_A11Y_MODULE_FROM_BINDIR, NIZ_A11Y_MODULE_NAME}) {
+    const std::string Path = Dir + Relative;
+    if (access(Path.c_str(), R_OK) != 0) continue;
+    if (void* Module = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL)) return Module;
+  }
+  return nullptr;
+}
+
+void Load() {
+  void* Module = OpenModule();
+  if (Module == nullptr) return;  // not installed: the program works without it
+  auto StartLayer = reinterpret_cast<TStartFunction>(dlsym(Module, StartFunctionName));
+  // The module stays loaded for good: GLib's types cannot be unloaded.
+  if (StartLayer != nullptr) Active = StartLayer(&Host);
+}
+
+int ChecksSeen = 0;
+void Wake(void*) {}
+
+// Runs before FLTK waits; the first time comes before the window's first
+// drawing, so the layer loads only on a later one with nothing left to draw.
+void WhenDrawn(void*) {
+  TForm* Form = Application->MainForm();
+  auto* Window = Form != nullptr ? static_cast<Fl_Window*>(Form->Handle()) : nullptr;
+  if (Window == nullptr || !Window->shown()) {
+    Fl::remove_check(WhenDrawn);
+    return;
+  }
+  if (++ChecksSeen < 2 || Window->damage() != 0) {
+    Fl::remove_timeout(Wake);
+    Fl::add_timeout(0.05, Wake);  // the loop comes round even if nothing happens
+    return;
+  }
+  Fl::remove_check(WhenDrawn);
+  Fl::remove_timeout(Wake);
+  Load();
+}
+
+}  // namespace
+
+void Start() {
+  if (Active != nullptr || !BusMayBeThere()) return;
+  ChecksSeen = 0;
+  Fl::add_check(WhenDrawn);
+}
+
+void Stop() {
+  Fl::remove_check(WhenDrawn);
+  Fl::remove_timeout(Wake);
+  if (Active == nullptr) return;
+  Active->Stop();
+  Active = nullptr;
+}
+
+}  // namespace Accessibility
