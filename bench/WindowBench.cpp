@@ -33,6 +33,7 @@
 
 #include "bench/ProcStatus.h"
 #include "numbers/Numbers.h"
+#include "platform/forms/ErrorBoxWatcher.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/SysUtils.h"
 #include "window/Unit1.h"

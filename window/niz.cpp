@@ -3,6 +3,7 @@
 #include "window/Unit1.h"
 
 int main() {
+  Application->SetWindowClass("niz");
   Application->Initialize();
   Application->CreateForm(Form1);
   Application->Run();

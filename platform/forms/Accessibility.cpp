@@ -20,6 +20,7 @@
 
 #include "platform/forms/Accessibility.h"
 #include "platform/forms/AccessibleText.h"
+#include "platform/forms/ErrorBoxWatcher.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/GLibLoop.h"
 

@@ -2,9 +2,7 @@
 // loading the layer's module once the first window is drawn, and the form
 // library as the module reads and drives it.
 #include <FL/Fl.H>
-#include <FL/Fl_Input_.H>
 #include <FL/Fl_Window.H>
-#include <FL/x.H>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 
 #include "platform/forms/Accessibility.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/X11.h"
 
 namespace Accessibility {
 
@@ -53,7 +52,7 @@ bool BusMayBeThere() {
   const char* Off = std::getenv("NO_AT_BRIDGE");
   if (Off != nullptr && std::string(Off) == "1") return false;
   if (Set("AT_SPI_BUS_ADDRESS") || Set("DBUS_SESSION_BUS_ADDRESS")) return true;
-  return fl_display != nullptr && XInternAtom(fl_display, "AT_SPI_BUS", True) != None;
+  return forms::AccessibilityBusNamed();
 }
 
 // The module beside the executable in the build tree, or in the library

@@ -35,6 +35,20 @@ struct TFont {
 
 using TStrings = std::vector<std::string>;
 
+// A property value of a form description, read as the property's type. Each
+// reader raises Exception naming the property when the value is not of it.
+class TPropertyValue {
+ public:
+  virtual int AsInteger() const = 0;
+  virtual std::string AsString() const = 0;
+  virtual bool AsBoolean() const = 0;
+  virtual TColor AsColor() const = 0;  // a number or a colour's name
+  virtual TStrings AsStrings() const = 0;
+
+ protected:
+  ~TPropertyValue() = default;
+};
+
 // Owns the components created with it as owner and frees them with itself.
 class TComponent : public TObject {
  public:
@@ -45,17 +59,21 @@ class TComponent : public TObject {
 
   std::string Name;
   TComponent* Owner() const noexcept { return Owner_; }
+  // The components this one owns, in the order they were created.
+  int ComponentCount() const noexcept { return static_cast<int>(Owned_.size()); }
+  TComponent* Components(int Index) const { return Owned_.at(static_cast<size_t>(Index)).get(); }
 
  protected:
   // Frees the owned components now, last created first.
   void DestroyComponents() noexcept;
 
  private:
+  // Lets go of a component that goes without its owner's help (freed by
+  // itself, or its constructor raised).
+  void Forget(TComponent* Component) noexcept;
   TComponent* Owner_;
   std::vector<std::unique_ptr<TComponent>> Owned_;
 };
-
-class TWinControl;
 
 // A visual control. Geometry is as designed (pixels at 96 per inch, relative to
 // the parent's client area); the screen shows it scaled to the display density.
@@ -91,6 +109,19 @@ class TControl : public TComponent {
   // A design length in screen pixels, rounded to the nearest.
   int Scaled(int DesignPixels) const noexcept;
 
+  // Sets the property of the form description called Name; false when the
+  // class has no such property. Raises when the value is not of its type.
+  virtual bool SetProperty(std::string_view Name, const TPropertyValue& Value);
+  // The event of that name, to connect a handler to; null when there is none.
+  virtual TNotifyEvent* Event(std::string_view Name);
+  // Called once all properties of the description are set.
+  virtual void Loaded();
+  // Gives the control the keyboard focus; false when it takes none (a label,
+  // a hidden or disabled control).
+  virtual bool TakeFocus();
+  // What Enter does while the control has the focus.
+  virtual void EnterPressed();
+
  protected:
   virtual void ApplyBounds();
   virtual void ApplyColor();
@@ -108,6 +139,7 @@ class TControl : public TComponent {
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* Owner);
+  bool SetProperty(std::string_view Name, const TPropertyValue& Value) override;
 };
 
 class TEdit : public TControl {
@@ -118,6 +150,8 @@ class TEdit : public TControl {
   // raises, the box keeps its previous text.
   std::string Text() const;
   void SetText(std::string Value);
+  bool SetProperty(std::string_view Name, const TPropertyValue& Value) override;
+  bool TakeFocus() override;
 
  protected:
   void ApplyFont() override;
@@ -134,6 +168,10 @@ class TButton : public TControl {
   // What a press does: runs OnClick, reporting any exception through the
   // application's default error report.
   void Click();
+  bool SetProperty(std::string_view Name, const TPropertyValue& Value) override;
+  TNotifyEvent* Event(std::string_view Name) override;
+  bool TakeFocus() override;
+  void EnterPressed() override;  // presses the button, as space does
 };
 
 class TRadioGroup : public TControl {
@@ -143,6 +181,9 @@ class TRadioGroup : public TControl {
   void SetItems(const TStrings& Value);
   int ItemIndex() const noexcept;  // -1: none selected
   void SetItemIndex(int Value);     // outside the items: none selected
+  bool SetProperty(std::string_view Name, const TPropertyValue& Value) override;
+  void Loaded() override;
+  bool TakeFocus() override;  // its checked item, or its first one
 
  protected:
   void ApplyBounds() override;
@@ -151,6 +192,7 @@ class TRadioGroup : public TControl {
 
  private:
   TStrings Items_;
+  int LoadedItemIndex_ = -1;  // set once the items are there
 };
 
 // The published fields and methods of a form class, by name, so that the
@@ -216,6 +258,7 @@ class TForm : public TControl {
   TControl* ActiveControl() const;
   // Moves the focus to the next (or previous) control in tab order.
   void SelectNext(bool Forward);
+  bool SetProperty(std::string_view Name, const TPropertyValue& Value) override;
 
  protected:
   void ApplyBounds() override;
@@ -223,6 +266,8 @@ class TForm : public TControl {
   void ApplyFont() override;
 
  private:
+  // Places a control of the description on the form, after the others.
+  void InsertControl(TControl* Control);
   static void FitFrame(void* Form);
   std::vector<TControl*> Controls_;
   int PixelsPerInch_ = 96;
@@ -262,6 +307,10 @@ class TApplication : public TComponent {
   // character in lower case, unless set.
   const std::string& Title() const noexcept { return Title_; }
   void SetTitle(std::string Value) { Title_ = std::move(Value); }
+  // The class the desktop knows the program's windows by (X11's WM_CLASS);
+  // takes effect for windows shown after it is set.
+  const std::string& WindowClass() const noexcept { return WindowClass_; }
+  void SetWindowClass(std::string Value);
 
   // The default error report for the exception being handled (call in a catch
   // block): a modal error box with the message and a period.
@@ -271,22 +320,10 @@ class TApplication : public TComponent {
  private:
   TForm* MainForm_ = nullptr;
   std::string Title_;
+  std::string WindowClass_;
 };
 
 extern TApplication* Application;
-
-// An error box as a test sees it while it is open.
-class TErrorBoxView {
- public:
-  virtual ~TErrorBoxView() = default;
-  virtual std::string Caption() const = 0;
-  virtual std::string Text() const = 0;  // whole, as Ctrl+C copies it
-  virtual void* Handle() const = 0;      // the box's window
-  virtual void Close() = 0;              // as a press of OK
-};
-// Called with each error box once it is on screen, from inside its modal loop;
-// the box stays open until closed. An empty function removes the watcher.
-void SetErrorBoxWatcher(std::function<void(TErrorBoxView& Box)> Watcher);
 
 // The text the error box shows for a message: a period appended when the last
 // character comes after "." in character order.

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "numbers/Numbers.h"
+#include "platform/forms/ErrorBoxWatcher.h"
 #include "tests/forms/Form1Fixture.h"
 #include "tests/forms/ProbeForm.h"
 

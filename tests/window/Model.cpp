@@ -6,55 +6,9 @@
 #include <functional>
 #include <locale.h>
 
+#include "tests/fuzz/CountTextReference.h"
+
 namespace model {
-
-namespace {
-
-__extension__ typedef unsigned __int128 TWide;
-
-int HexDigit(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-std::optional<int32_t> ReadCount(std::string_view S) {
-  size_t I = 0;
-  while (I < S.size() && S[I] == ' ') ++I;
-  bool Negative = false;
-  if (I < S.size() && (S[I] == '+' || S[I] == '-')) Negative = S[I++] == '-';
-  int Base = 10;
-  if (I < S.size() && (S[I] == '$' || S[I] == 'x' || S[I] == 'X')) {
-    Base = 16;
-    I += 1;
-  } else if (I + 1 < S.size() && S[I] == '0' && (S[I + 1] == 'x' || S[I + 1] == 'X')) {
-    Base = 16;
-    I += 2;
-  }
-  if (I == S.size()) return std::nullopt;  // no digits at all
-  // Gather the digits into a wide value that stops growing far above any valid
-  // one, so that any number of digits can be read.
-  TWide Value = 0;
-  constexpr TWide Ceiling = static_cast<TWide>(1) << 80;
-  for (; I < S.size(); ++I) {
-    const int D = HexDigit(S[I]);
-    if (D < 0 || D >= Base) return std::nullopt;
-    if (Value < Ceiling) Value = Value * Base + D;
-  }
-  if (Base == 16) {
-    if (Value > 0xFFFFFFFFu) return std::nullopt;  // a ninth significant digit
-    uint32_t Pattern = static_cast<uint32_t>(Value);
-    if (Negative) Pattern = 0u - Pattern;
-    return static_cast<int32_t>(Pattern);  // two's complement
-  }
-  if (!Negative && Value > 2147483647u) return std::nullopt;
-  if (Negative && Value > 2147483648u) return std::nullopt;
-  const int64_t Magnitude = static_cast<int64_t>(Value);
-  return static_cast<int32_t>(Negative ? -Magnitude : Magnitude);
-}
 
 std::string Decimal(int64_t Value) {
   uint64_t Magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
@@ -206,13 +160,14 @@ TExpectation TModel::Step(const TStep& S) {
       Screen_.ItemIndex = S.Item >= 0 && S.Item <= 3 ? S.Item : -1;
       break;
     case TStepKind::Create: {
-      const std::optional<int32_t> Count = ReadCount(Edit[1]);
-      if (!Count)
-        Expect.ErrorBox = BoxText("'" + Edit[1] + "' is not a valid integer value");
-      else if (*Count < 0 || *Count > LargestCount)
+      using CountTextReference::TCreateOutcome;
+      const CountTextReference::TCreateExpectation Create = CountTextReference::ExpectCreate(Edit[1]);
+      if (Create.Outcome == TCreateOutcome::ConvertError)
+        Expect.ErrorBox = BoxText(CountTextReference::ConvertMessage(Edit[1]));
+      else if (Create.Outcome == TCreateOutcome::RangeError)
         Expect.ErrorBox = BoxText("Range check error");
       else
-        Expect.NewCount = *Count;
+        Expect.NewCount = Create.Count;
       break;
     }
     case TStepKind::Run:

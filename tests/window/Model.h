@@ -1,6 +1,8 @@
 // A plain reference model of the window, written from its rules alone and
-// independent of numbers/ and platform/: its own count reader, list text, sort,
-// sum, maximum, mean and mean text, and what each click writes and leaves.
+// independent of numbers/ and platform/: its own list text, sort, sum, maximum,
+// mean and mean text, and what each click writes and leaves. The count text is
+// read by the one reference of it that the fuzz target also holds the library to
+// (tests/fuzz/CountTextReference.h).
 #pragma once
 
 #include <array>
@@ -12,14 +14,6 @@
 #include <vector>
 
 namespace model {
-
-// The largest count whose 4-byte elements fit in 2147483647 bytes.
-inline constexpr int64_t LargestCount = 536870911;
-
-// Reads a count text: the 32-bit value, or nothing when the text is not a valid
-// integer. Digits are gathered into a wide value first and only then checked
-// against the range.
-std::optional<int32_t> ReadCount(std::string_view Text);
 
 // Decimal text by repeated division.
 std::string Decimal(int64_t Value);

@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "tests/fuzz/CountTextReference.h"
 #include "tests/window/Model.h"
 #include "tests/window/Steps.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 using namespace model;
 
-TEST(ReferenceModel, ReadsCountTexts) {
+// The one reference of the count text, which the model and the fuzz target share.
+TEST(CountTextReference, ReadsCountTexts) {
   struct TCase {
     const char* Text;
     std::optional<int32_t> Value;
@@ -30,7 +32,7 @@ TEST(ReferenceModel, ReadsCountTexts) {
       {"$", std::nullopt}, {"0x", std::nullopt}, {"-$", std::nullopt}, {"\t5", std::nullopt},
       {"5\n", std::nullopt}, {"\xef\xbc\x95", std::nullopt}, {"\xc2\xa0" "5", std::nullopt},
       {"1.5", std::nullopt}, {"00x1", std::nullopt}, {"$+1", std::nullopt}};
-  for (const TCase& C : Cases) EXPECT_EQ(ReadCount(C.Text), C.Value) << '"' << C.Text << '"';
+  for (const TCase& C : Cases) EXPECT_EQ(CountTextReference::ParseInteger(C.Text), C.Value) << '"' << C.Text << '"';
 }
 
 TEST(ReferenceModel, WritesMeanTexts) {
@@ -152,9 +154,9 @@ class TPlantedFaults : public TSystem {
       case TStepKind::Select: Screen_.ItemIndex = S.Item; break;
       case TStepKind::Create: {
         if (PrefillEdit2) Screen_.Edit[2] = " ";
-        const auto Count = ReadCount(Screen_.Edit[1]);
+        const auto Count = CountTextReference::ParseInteger(Screen_.Edit[1]);
         if (!Count) return Box("'" + Screen_.Edit[1] + "' is not a valid integer value.");
-        if (*Count < 0 || *Count > LargestCount) return Box("Range check error.");
+        if (*Count < 0 || *Count > CountTextReference::MaxCount) return Box("Range check error.");
         E.resize(*Count);
         for (auto& V : E) V = static_cast<int32_t>(Rng_() % 100);
         Screen_.Edit[2] = " " + List(E);
@@ -205,8 +207,8 @@ TEST(StepReplay, RandomCountsStaySmall) {
   std::mt19937_64 Rng(5);
   int Valid = 0, Refused = 0;
   for (int I = 0; I < 100000; ++I) {
-    const auto Count = ReadCount(RandomCountText(Rng));
-    ++(Count && *Count >= 0 && *Count <= LargestCount ? Valid : Refused);
+    const auto Count = CountTextReference::ParseInteger(RandomCountText(Rng));
+    ++(Count && *Count >= 0 && *Count <= CountTextReference::MaxCount ? Valid : Refused);
   }
   EXPECT_GT(Valid, 25000);
   EXPECT_GT(Refused, 25000);

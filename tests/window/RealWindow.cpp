@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "numbers/Numbers.h"
+#include "platform/forms/ErrorBoxWatcher.h"
 
 namespace model {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/fuzz/CountTextReference.h"
+
 namespace model {
 
 namespace {
@@ -139,7 +141,7 @@ std::vector<TStep> RandomSteps(std::mt19937_64& Rng, size_t Count, bool LargeCou
       S.Box = 1;
       S.Text = Pick<std::string>(Rng, {"0", "5", " ", "x", "F", "\xc5\xbe"});
       // Digits typed one after another would let the count grow without bound.
-      const std::optional<int32_t> Count = ReadCount(Edit1 + S.Text);
+      const std::optional<int32_t> Count = CountTextReference::ParseInteger(Edit1 + S.Text);
       if (Count && *Count > (LargeCounts ? LargestRandomCount : 2000)) S.Text = " ";
       S.Way = TWay::Events;
     } else if (Kind < 44) {
@@ -178,8 +180,8 @@ int64_t LargestCreate(std::span<const TStep> Steps) {
     if (S.Kind == TStepKind::SetText && S.Box == 1) Edit1 = S.Text;
     if (S.Kind == TStepKind::AppendText && S.Box == 1) Edit1 += S.Text;
     if (S.Kind != TStepKind::Create) continue;
-    const std::optional<int32_t> Count = ReadCount(Edit1);
-    if (Count && *Count >= 0 && *Count <= LargestCount && *Count > Largest) Largest = *Count;
+    const std::optional<int32_t> Count = CountTextReference::ParseInteger(Edit1);
+    if (Count && *Count >= 0 && *Count <= CountTextReference::MaxCount && *Count > Largest) Largest = *Count;
   }
   return Largest;
 }

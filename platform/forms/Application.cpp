@@ -1,0 +1,149 @@
+// The application: the program's title, its icon, its window class, its event
+// loop and its default error report.
+#include <FL/Fl.H>
+#include <FL/Fl_Pixmap.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
+#include <unistd.h>
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/forms/Accessibility.h"
+#include "platform/forms/Internal.h"
+#include "platform/forms/Utf8.h"
+#include "platform/rtl/MemoryManager.h"
+
+namespace {
+
+// The strings of an XPM text, in order: what FLTK's pixmap reader takes.
+std::vector<std::string> XpmLines(std::string_view Text) {
+  std::vector<std::string> Lines;
+  size_t I = 0;
+  while (I < Text.size()) {
+    if (Text.compare(I, 2, "/*") == 0) {
+      const size_t End = Text.find("*/", I + 2);
+      I = End == std::string_view::npos ? Text.size() : End + 2;
+    } else if (Text[I] == '"') {
+      const size_t End = Text.find('"', I + 1);
+      if (End == std::string_view::npos) break;
+      Lines.emplace_back(Text.substr(I + 1, End - I - 1));
+      I = End + 1;
+    } else {
+      ++I;
+    }
+  }
+  return Lines;
+}
+
+void InstallIcon() {
+  std::vector<std::string> Lines = XpmLines(FindResource("MAINICON"));
+  std::vector<const char*> Pointers;
+  for (const auto& L : Lines) Pointers.push_back(L.c_str());
+  Fl_Pixmap Pixmap(Pointers.data());
+  if (Pixmap.w() <= 0 || Pixmap.h() <= 0) return;
+  static Fl_RGB_Image Full(&Pixmap, FL_BACKGROUND_COLOR);
+  // Window managers pick the size they draw; give them the common ones.
+  static std::vector<std::unique_ptr<Fl_Image>> Copies;
+  static std::vector<const Fl_RGB_Image*> Icons;
+  for (int Size : {16, 32, 48}) {
+    Copies.emplace_back(Full.copy(Size, Size));
+    Icons.push_back(static_cast<const Fl_RGB_Image*>(Copies.back().get()));
+  }
+  Icons.push_back(&Full);
+  Fl_Window::default_icons(Icons.data(), static_cast<int>(Icons.size()));
+}
+
+
+TApplication TheApplication;
+
+}  // namespace
+
+TApplication* Application = &TheApplication;
+
+TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::~TApplication() = default;
+
+std::string TitleFromExecutable(std::string_view Path) {
+  using namespace forms;
+  const size_t Slash = Path.find_last_of('/');
+  std::string_view Name = Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
+  const size_t Dot = Name.find_last_of('.');
+  if (Dot != std::string_view::npos && Dot > 0) Name = Name.substr(0, Dot);
+  std::string Title;
+  Title.reserve(Name.size());
+  size_t I = 0;
+  if (!Name.empty()) {
+    const size_t N = Utf8Length(Name, 0);
+    Title.append(Name.substr(0, N));
+    I = N;
+  }
+  while (I < Name.size()) {
+    const size_t N = Utf8Length(Name, I);
+    if (N == 1 && static_cast<unsigned char>(Name[I]) >= 0x80) {
+      Title += Name[I];  // not a character: kept as it is
+    } else {
+      Utf8Append(Title, LowerCase(Utf8Decode(Name, I, N)));
+    }
+    I += N;
+  }
+  return Title;
+}
+
+void TApplication::SetWindowClass(std::string Value) {
+  WindowClass_ = std::move(Value);
+  Fl_Window::default_xclass(WindowClass_.empty() ? nullptr : WindowClass_.c_str());
+}
+
+void TApplication::Initialize() {
+  KeepFreedStorage();
+  if (Title_.empty()) {
+    std::string Path(4096, '\0');
+    const ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
+    if (N > 0) {
+      Path.resize(static_cast<size_t>(N));
+      Title_ = TitleFromExecutable(Path);
+    }
+  }
+  Fl::visible_focus(1);
+  try {
+    InstallIcon();
+  } catch (const Exception&) {
+    // A program without its icon still works.
+  }
+}
+
+void TApplication::Run() {
+  if (MainForm_ == nullptr) return;
+  MainForm_->Show();
+  Accessibility::Start();
+  while (MainForm_->Visible()) Fl::wait(1e20);
+  Accessibility::Stop();
+}
+
+void TApplication::ProcessMessages() { Fl::check(); }
+
+void TApplication::HandleException(TObject* /*Sender*/) {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& E) {  // std::bad_alloc too: ShowException names it
+      ShowException(E);
+    } catch (...) {
+      ShowException(Exception("Unknown error"));
+    }
+  } catch (...) {
+    // Reporting itself failed (no memory for the box): nothing more can be shown.
+  }
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  std::string Message;
+  if (const auto* Own = dynamic_cast<const Exception*>(&E)) Message = Own->Message();
+  else if (dynamic_cast<const std::bad_alloc*>(&E) != nullptr) Message = EOutOfMemory().Message();
+  else Message = E.what();
+  const int Ppi = MainForm_ != nullptr ? MainForm_->PixelsPerInch() : forms::ScreenDensity();
+  forms::ShowErrorBox(Title_, ErrorBoxText(Message), Ppi);
+}

@@ -1,0 +1,170 @@
+// The error box: the application's modal report of an exception, which copies
+// itself with Ctrl+C, and the watcher that lets tests see it.
+#include "platform/forms/ErrorBoxWatcher.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/forms/Accessibility.h"
+#include "platform/forms/Internal.h"
+#include "platform/forms/TextWrap.h"
+
+namespace {
+
+std::function<void(TErrorBoxView&)>& Watcher() {
+  static std::function<void(TErrorBoxView&)> W;
+  return W;
+}
+
+// The stop sign: a red disc with a white cross.
+class TStopIcon : public Fl_Widget {
+ public:
+  TStopIcon(int X, int Y, int S) : Fl_Widget(X, Y, S, S) {}
+  void draw() override {
+    fl_color(fl_rgb_color(0xC4, 0x2B, 0x1C));
+    fl_pie(x(), y(), w(), h(), 0, 360);
+    fl_color(FL_WHITE);
+    const int M = w() * 3 / 10;
+    fl_line_style(FL_SOLID | FL_CAP_ROUND, std::max(2, w() / 10));
+    fl_line(x() + M, y() + M, x() + w() - M, y() + h() - M);
+    fl_line(x() + w() - M, y() + M, x() + M, y() + h() - M);
+    fl_line_style(0);
+  }
+};
+
+// The shown part of the text, already wrapped into lines.
+class TBoxText : public Fl_Widget {
+ public:
+  TBoxText(int X, int Y, int W, int H, std::vector<std::string> Lines, Fl_Font Font, int Size)
+      : Fl_Widget(X, Y, W, H), Lines_(std::move(Lines)), Font_(Font), Size_(Size) {}
+  void draw() override {
+    fl_font(Font_, Size_);
+    fl_color(FL_FOREGROUND_COLOR);
+    const int LineHeight = fl_height();
+    int Baseline = y() + LineHeight - fl_descent();
+    for (const auto& L : Lines_) {
+      fl_draw(L.c_str(), static_cast<int>(L.size()), x(), Baseline);
+      Baseline += LineHeight;
+    }
+  }
+
+ private:
+  std::vector<std::string> Lines_;
+  Fl_Font Font_;
+  int Size_;
+};
+
+class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
+ public:
+  TErrorBox(std::string Caption, std::string Text, int Ppi)
+      : Fl_Double_Window(0, 0, 1, 1), Caption_(std::move(Caption)), Text_(std::move(Text)) {
+    auto S = [Ppi](int V) { return forms::MulDivRound(V, Ppi, 96); };
+    int ScreenX = 0, ScreenY = 0, ScreenW = 0, ScreenH = 0;
+    Fl::screen_work_area(ScreenX, ScreenY, ScreenW, ScreenH);
+    const Fl_Font Font = FL_HELVETICA;
+    const int Size = S(12);
+    fl_font(Font, Size);
+    const int LineHeight = fl_height();
+    const int Margin = S(12), Icon = S(32), Gap = S(10);
+    const int BandHeight = S(42), ButtonW = S(75), ButtonH = S(24);
+    const int MaxTextW = std::max(S(200), std::min(ScreenW * 3 / 4 - Icon - Gap - 2 * Margin, S(560)));
+    const int MaxTextH = std::max(LineHeight, ScreenH * 3 / 4 - BandHeight - 2 * Margin);
+    const auto MaxLines = static_cast<size_t>(std::max(1, MaxTextH / LineHeight));
+    int Widest = 0;
+    std::vector<std::string> Lines = forms::WrapText(Text_, MaxTextW, MaxLines, Widest, [](std::string_view Piece) {
+      return fl_width(Piece.data(), static_cast<int>(Piece.size()));
+    });
+    const int TextH = static_cast<int>(Lines.size()) * LineHeight;
+    const int ContentH = std::max(Icon, TextH);
+    fl_font(Font, Size);
+    const int CaptionW = static_cast<int>(fl_width(Caption_.c_str())) + S(80);
+    const int W = std::min(std::max({Margin + Icon + Gap + Widest + Margin, ButtonW + 2 * Margin, CaptionW, S(160)}),
+                           std::max(S(200), ScreenW));
+    const int H = Margin + ContentH + Margin + BandHeight;
+
+    begin();
+    auto* White = new Fl_Box(0, 0, W, H - BandHeight);
+    White->box(FL_FLAT_BOX);
+    White->color(FL_BACKGROUND2_COLOR);
+    new TStopIcon(Margin, Margin, Icon);
+    new TBoxText(Margin + Icon + Gap, Margin + std::max(0, (Icon - TextH) / 2), Widest + 1, TextH, std::move(Lines),
+                 Font, Size);
+    auto* Band = new Fl_Box(0, H - BandHeight, W, BandHeight);
+    Band->box(FL_FLAT_BOX);
+    Band->color(FL_BACKGROUND_COLOR);
+    Ok_ = new Fl_Return_Button(W - Margin - ButtonW, H - BandHeight + (BandHeight - ButtonH) / 2, ButtonW, ButtonH,
+                               "OK");
+    Ok_->labelsize(Size);
+    Ok_->callback([](Fl_Widget*, void* Box) { static_cast<TErrorBox*>(Box)->Close(); }, this);
+    end();
+    callback([](Fl_Widget*, void* Box) { static_cast<TErrorBox*>(Box)->Close(); }, this);
+    copy_label(Caption_.c_str());
+    set_modal();
+    resize(ScreenX + (ScreenW - W) / 2, ScreenY + (ScreenH - H) / 2, W, H);
+  }
+
+  int handle(int Event) override {
+    if ((Event == FL_KEYBOARD || Event == FL_SHORTCUT) && (Fl::event_state() & FL_CTRL) != 0 &&
+        (Fl::event_key() == 'c' || Fl::event_key() == FL_Insert)) {
+      Copy();
+      return 1;
+    }
+    return Fl_Double_Window::handle(Event);
+  }
+
+  void Run() {
+    show();
+    Ok_->take_focus();
+    Accessibility::ErrorBoxOpened(*this);
+    if (Watcher()) {
+      try {
+        Watcher()(*this);
+      } catch (...) {
+        Close();  // a watcher that fails must not leave a box open forever
+      }
+    }
+    while (shown()) Fl::wait();
+    Accessibility::ErrorBoxClosed(*this);
+  }
+
+  std::string Caption() const override { return Caption_; }
+  std::string Text() const override { return Text_; }
+  void* Handle() const override { return static_cast<Fl_Window*>(const_cast<TErrorBox*>(this)); }
+  void Close() override { hide(); }
+
+ private:
+  // As the platform's message boxes copy themselves.
+  void Copy() {
+    const std::string Rule = "---------------------------\n";
+    std::string All;
+    All.reserve(Caption_.size() + Text_.size() + 5 * Rule.size() + 16);
+    All += Rule, All += Caption_, All += '\n', All += Rule, All += Text_, All += '\n', All += Rule;
+    All += "OK   \n", All += Rule;
+    Fl::copy(All.data(), static_cast<int>(std::min<size_t>(All.size(), INT_MAX)), 1);
+  }
+  std::string Caption_, Text_;
+  Fl_Return_Button* Ok_ = nullptr;
+};
+
+}  // namespace
+
+void forms::ShowErrorBox(std::string Caption, std::string Text, int Ppi) {
+  TErrorBox Box(std::move(Caption), std::move(Text), Ppi);
+  Box.Run();
+}
+
+void SetErrorBoxWatcher(std::function<void(TErrorBoxView& Box)> W) { Watcher() = std::move(W); }
+
+std::string ErrorBoxText(std::string_view Message) {
+  std::string Text(Message);
+  if (!Text.empty() && static_cast<unsigned char>(Text.back()) > '.') Text += '.';
+  return Text;
+}

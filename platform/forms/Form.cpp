@@ -1,0 +1,161 @@
+// TForm: the window that holds the controls, its keyboard and its frame.
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+
+#include <algorithm>
+
+#include "platform/forms/Internal.h"
+#include "platform/forms/X11.h"
+
+namespace {
+
+class TFormWindow : public Fl_Double_Window {
+ public:
+  explicit TFormWindow(TForm* Form) : Fl_Double_Window(0, 0, 1, 1), Form_(Form) {
+    end();
+    callback(Closing, this);
+    resizable(this);  // the window itself: FLTK then lets the user resize it
+  }
+  void resize(int X, int Y, int W, int H) override {
+    Fl_Double_Window::resize(X, Y, W, H);
+    // FLTK stretches the children with a resizable window (and fixes the size
+    // of one that is not); controls keep their place and size from the top-left.
+    for (TControl* C : Form_->Controls()) C->SetBounds(C->Left(), C->Top(), C->Width(), C->Height());
+  }
+  int handle(int Event) override {
+    if (Event == FL_KEYBOARD) {
+      const int Key = Fl::event_key();
+      const int State = Fl::event_state();
+      if (Key == FL_Tab && (State & (FL_CTRL | FL_ALT | FL_META)) == 0) {
+        Form_->SelectNext((State & FL_SHIFT) == 0);
+        return 1;
+      }
+      // Enter is the focused control's (a button is pressed, as space does);
+      // FLTK would move the focus on.
+      if ((Key == FL_Enter || Key == FL_KP_Enter) && (State & (FL_CTRL | FL_ALT | FL_META)) == 0) {
+        if (TControl* Focused = Form_->ActiveControl()) Focused->EnterPressed();
+        return 1;
+      }
+      // Arrows move among radio items only (the group took them already),
+      // never from control to control.
+      if (Key == FL_Left || Key == FL_Right || Key == FL_Up || Key == FL_Down) return 1;
+    }
+    return Fl_Double_Window::handle(Event);
+  }
+
+ private:
+  // The window closes only when the user closes it, not on Escape.
+  static void Closing(Fl_Widget* W, void*) {
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    W->hide();
+  }
+  TForm* Form_;
+};
+
+TFormWindow& WindowOf(const TForm& Form) { return forms::WidgetAs<TFormWindow>(Form); }
+
+}  // namespace
+
+TForm::TForm(TComponent* Owner) : TControl(Owner) {
+  Handle_ = forms::MakeWidget<TFormWindow>(this);
+  Width_ = 1, Height_ = 1;
+  ApplyColor();
+  ApplyFont();
+}
+
+TForm::~TForm() {
+  Fl::remove_timeout(FitFrame, this);
+  // The controls go before the window that holds their widgets.
+  DestroyComponents();
+  Controls_.clear();
+}
+
+void TForm::ApplyBounds() {
+  auto& Window = WindowOf(*this);
+  // The position is on the screen and stays as designed; the size scales.
+  Window.resize(Left_, Top_, std::max(1, Scaled(Width_)), std::max(1, Scaled(Height_)));
+  Window.size_range(1, 1, 0, 0);
+}
+
+void TForm::ApplyColor() {
+  TControl::ApplyColor();
+  for (TControl* C : Controls_)
+    if (C->ParentColor()) {
+      C->SetColor(Color_);
+      C->SetParentColor(true);
+    }
+}
+
+void TForm::ApplyFont() {
+  TControl::ApplyFont();
+  for (TControl* C : Controls_) C->SetFont(Font_);
+}
+
+void TForm::InsertControl(TControl* Control) {
+  Controls_.push_back(Control);
+  WindowOf(*this).add(forms::WidgetOf(*Control));
+}
+
+// The designed size is the outer size: once the window manager has framed
+// the window, the client area gives up what the frame takes.
+void TForm::FitFrame(void* Data) {
+  auto* Form = static_cast<TForm*>(Data);
+  auto& Window = WindowOf(*Form);
+  long Extents[4];  // left, right, top, bottom
+  if (Window.shown() && forms::FrameExtents(Window, Extents)) {
+    const int W = Form->Scaled(Form->Width_) - static_cast<int>(Extents[0] + Extents[1]);
+    const int H = Form->Scaled(Form->Height_) - static_cast<int>(Extents[2] + Extents[3]);
+    if (W > 0 && H > 0) Window.size(W, H);
+    return;
+  }
+  if (Window.shown() && ++Form->FrameTries_ < 50) Fl::repeat_timeout(0.02, FitFrame, Data);
+}
+
+void TForm::Show() {
+  auto& Window = WindowOf(*this);
+  const bool First = !Window.shown();
+  Window.show();
+  if (!First) return;
+  if (ActiveControl() == nullptr) SelectNext(true);
+  if (forms::WindowManagerRuns()) {
+    FrameTries_ = 0;
+    Fl::add_timeout(0.0, FitFrame, this);
+  }
+}
+
+void TForm::Close() { WindowOf(*this).hide(); }
+
+bool TForm::Visible() const { return WindowOf(*this).shown() != 0; }
+
+TControl* TForm::ActiveControl() const {
+  Fl_Widget* Focus = Fl::focus();
+  if (Focus == nullptr) return nullptr;
+  for (TControl* C : Controls_)
+    if (forms::WidgetOf(*C)->contains(Focus)) return C;
+  return nullptr;
+}
+
+void TForm::SelectNext(bool Forward) {
+  std::vector<TControl*> Order;
+  for (TControl* C : Controls_)
+    if (C->TabOrder() >= 0) Order.push_back(C);
+  std::stable_sort(Order.begin(), Order.end(),
+                   [](const TControl* A, const TControl* B) { return A->TabOrder() < B->TabOrder(); });
+  if (Order.empty()) return;
+  const auto N = static_cast<long>(Order.size());
+  const auto Found = std::find(Order.begin(), Order.end(), ActiveControl());
+  long At = Found == Order.end() ? (Forward ? -1 : N) : Found - Order.begin();
+  for (long Step = 0; Step < N; ++Step) {
+    At = ((Forward ? At + 1 : At - 1) % N + N) % N;
+    if (Order[static_cast<size_t>(At)]->TakeFocus()) return;
+  }
+}
+
+bool TForm::SetProperty(std::string_view Name, const TPropertyValue& Value) {
+  if (TControl::SetProperty(Name, Value)) return true;
+  if (Name == "Caption") SetCaption(Value.AsString());
+  else if (Name == "PixelsPerInch" || Name == "TextHeight") Value.AsInteger();  // the loader scales
+  else if (Name == "OldCreateOrder") Value.AsBoolean();
+  else return false;
+  return true;
+}

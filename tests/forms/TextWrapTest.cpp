@@ -1,0 +1,66 @@
+// The error box's text wrapping as a table, measured by a function of the test's
+// own (no display): where lines break, what shows for control characters and
+// stray bytes, where the text is cut, and that only the shown part is measured.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/TextWrap.h"
+
+namespace {
+
+// Each character as wide as Each, whatever it is.
+forms::TMeasure Monospace(double Each, int* Calls = nullptr) {
+  return [Each, Calls](std::string_view Piece) {
+    if (Calls != nullptr) ++*Calls;
+    double Width = 0;
+    for (const char C : Piece)
+      if ((static_cast<unsigned char>(C) & 0xC0) != 0x80) Width += Each;
+    return Width;
+  };
+}
+
+TEST(TextWrap, BreaksCutsAndMarks) {
+  struct TCase {
+    const char* Text;
+    int Width;
+    size_t MaxLines;
+    double Each;
+    std::vector<std::string> Lines;
+    int Widest;
+  };
+  const TCase Cases[] = {
+      {"", 10, 5, 1, {""}, 0},
+      {"short", 10, 5, 1, {"short"}, 5},
+      {"abc def", 5, 5, 1, {"abc ", "def"}, 4},           // at the space, which stays on its line
+      {"ab cd", 2, 5, 1, {"ab", "cd"}, 2},                 // a space where the line is full is dropped
+      {"abcdefgh", 3, 5, 1, {"abc", "def", "gh"}, 3},      // a word too long for a line
+      {"a\nb", 10, 5, 1, {"a", "b"}, 1},
+      {"a\n", 10, 5, 1, {"a"}, 1},
+      {"a\tb\rc", 10, 5, 1, {"a b c"}, 5},                 // other control characters as spaces
+      {"a\xFF" "b", 10, 5, 1, {"a\xEF\xBF\xBD" "b"}, 3},    // a byte that is no character
+      {"\xC3\xA9t\xC3\xA9", 2, 5, 1, {"\xC3\xA9t", "\xC3\xA9"}, 2},  // characters, not bytes
+      {"aaaa bbbb cccc", 5, 2, 1, {"aaaa ", "bbbb\xE2\x80\xA6"}, 5},  // cut after two lines
+      {"abc", 10, 5, 1.5, {"abc"}, 5},                    // widths rounded up
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    int Widest = -1;
+    EXPECT_EQ(forms::WrapText(C.Text, C.Width, C.MaxLines, Widest, Monospace(C.Each)), C.Lines);
+    EXPECT_EQ(Widest, C.Widest);
+  }
+}
+
+TEST(TextWrap, MeasuresOnlyWhatIsShown) {
+  std::string Text;
+  for (int I = 0; I < 1000000; ++I) Text += "\xC3\xA9";  // not ASCII: each one measured
+  int Calls = 0;
+  int Widest = 0;
+  const auto Lines = forms::WrapText(Text, 10, 2, Widest, Monospace(1, &Calls));
+  ASSERT_EQ(Lines.size(), 2u);
+  EXPECT_EQ(Lines[1].substr(Lines[1].size() - 3), "\xE2\x80\xA6");
+  EXPECT_LT(Calls, 100);
+}
+
+}  // namespace
