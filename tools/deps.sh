@@ -7,10 +7,16 @@ set -euo pipefail
 # fluid: the CMake config of libfltk1.3-dev names /usr/bin/fluid and fails without it.
 # fonts-liberation2: faces with the widths of the platform's sans-serif fonts, so that
 # texts fit the controls they were laid out for.
-run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2)
+# libatk*-dev, libatspi2.0-dev, libglib2.0-dev: the accessibility module (ATK objects, the
+# bus bridge, GLib's main loop); the program loads it only when an accessibility bus is there.
+run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2
+          libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libglib2.0-dev)
+# at-spi2-core, dbus, python3-pyatspi: the private accessibility desktop (bus launcher,
+# registry) of the screen-reader tests and their client, the interface Orca uses.
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all
            imagemagick clang libclang-rt-14-dev dpkg-dev file
-           desktop-file-utils appstream python3 libx11-dev libxtst-dev)
+           desktop-file-utils appstream python3 libx11-dev libxtst-dev
+           at-spi2-core dbus python3-pyatspi)
 
 case "${1:-run}" in
   run) pkgs=("${run_pkgs[@]}") ;;

@@ -20,8 +20,9 @@ size_t CharLength(std::string_view S, size_t I) noexcept {
 }
 
 size_t PreviousChar(std::string_view S, size_t I) noexcept {
-  // A character is at most four bytes: look back that far for one ending at I.
-  for (size_t Back = 1; Back <= 4 && Back <= I; ++Back)
+  // A character is at most four bytes: the longest one that ends at I (a
+  // continuation byte on its own would count as one).
+  for (size_t Back = std::min<size_t>(4, I); Back > 1; --Back)
     if (CharLength(S, I - Back) == Back) return I - Back;
   return I - 1;
 }
