@@ -6,8 +6,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/forms/Accessibility.h"
 #include "platform/forms/Forms.h"
@@ -71,12 +74,46 @@ void* OpenModule() {
   return nullptr;
 }
 
-void Load() {
-  void* Module = OpenModule();
-  if (Module == nullptr) return;  // not installed: the program works without it
-  auto StartLayer = reinterpret_cast<TStartFunction>(dlsym(Module, StartFunctionName));
-  // The module stays loaded for good: GLib's types cannot be unloaded.
+// Loading the module and the libraries it needs takes some milliseconds that
+// the window's loop need not wait for: a thread loads it and tells the loop
+// through a pipe, and the loop starts the layer. The module stays loaded for
+// good (GLib's types cannot be unloaded).
+std::thread Loader;
+int LoadPipe[2] = {-1, -1};
+void* LoadedModule = nullptr;  // the loader's result, read after its byte
+
+void FinishLoading() {
+  if (LoadPipe[0] < 0) return;
+  Fl::remove_fd(LoadPipe[0]);
+  Loader.join();
+  close(LoadPipe[0]);
+  close(LoadPipe[1]);
+  LoadPipe[0] = LoadPipe[1] = -1;
+}
+
+void Loaded(int, void*) {
+  FinishLoading();
+  if (LoadedModule == nullptr) return;  // not installed: the program works without it
+  auto StartLayer = reinterpret_cast<TStartFunction>(dlsym(LoadedModule, StartFunctionName));
   if (StartLayer != nullptr) Active = StartLayer(&Host);
+}
+
+void Load() {
+  if (pipe(LoadPipe) != 0) return;
+  try {
+    Loader = std::thread([] {
+      LoadedModule = OpenModule();
+      const char Done = 1;
+      while (write(LoadPipe[1], &Done, 1) < 0 && errno == EINTR) {
+      }
+    });
+  } catch (const std::system_error&) {
+    close(LoadPipe[0]);
+    close(LoadPipe[1]);
+    LoadPipe[0] = LoadPipe[1] = -1;
+    return;
+  }
+  Fl::add_fd(LoadPipe[0], FL_READ, Loaded);
 }
 
 int ChecksSeen = 0;
@@ -112,6 +149,7 @@ void Start() {
 void Stop() {
   Fl::remove_check(WhenDrawn);
   Fl::remove_timeout(Wake);
+  FinishLoading();
   if (Active == nullptr) return;
   Active->Stop();
   Active = nullptr;
