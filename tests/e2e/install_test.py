@@ -25,6 +25,9 @@ VERSION = os.environ.get("NIZ_VERSION", "")
 APP_ID = os.environ.get("NIZ_APP_ID", "")
 CMAKE = os.environ.get("NIZ_CMAKE", "cmake")
 CPACK = os.environ.get("NIZ_CPACK", "cpack")
+# The accessibility module, and the way from the program's folder to it.
+A11Y_MODULE = os.environ.get("NIZ_A11Y_MODULE", "lib/niz/niz-a11y.so")
+A11Y_FROM_BINDIR = os.environ.get("NIZ_A11Y_MODULE_FROM_BINDIR", "../lib/niz/niz-a11y.so")
 
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 # The picture kept in the source, and so the size at which the window icon is
@@ -40,7 +43,7 @@ def run(*args, timeout=120):
 
 
 def expected_files():
-    files = {"bin/niz", "share/applications/niz.desktop",
+    files = {"bin/niz", A11Y_MODULE, "share/applications/niz.desktop",
              f"share/metainfo/{APP_ID}.metainfo.xml"}
     files |= {f"share/icons/hicolor/{n}x{n}/apps/niz.png" for n in ICON_SIZES}
     return files
@@ -83,6 +86,9 @@ class TreeChecks:
         self.assertTrue(os.access(exe, os.X_OK), exe)
         with open(exe, "rb") as f:
             self.assertEqual(f.read(4), b"\x7fELF")
+        # The program finds its accessibility module where it was installed.
+        self.assertTrue(os.path.samefile(os.path.join(prefix, "bin", A11Y_FROM_BINDIR),
+                                         os.path.join(prefix, A11Y_MODULE)))
 
         desktop = os.path.join(prefix, "share/applications/niz.desktop")
         # Warnings and hints count as failures too: the validator says nothing
@@ -155,13 +161,17 @@ class PackageTest(TreeChecks, unittest.TestCase):
         self.assertIn("fonts-liberation2", depends)
         # Every library the program is linked against directly, found by the
         # dynamic loader and traced to the Debian package that ships it.
-        needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", self.exe))
-        found = dict(re.findall(r"^\s*(\S+) => (/\S+)", run("ldd", self.exe), re.M))
-        self.assertIn("libfltk.so.1.3", needed)
-        for soname in needed:
-            with self.subTest(library=soname):
-                self.assertIn(soname, found)
-                self.assertIn(self.owner(found[soname]), depends)
+        # The accessibility module's libraries too: it is loaded only with a
+        # bus, but then it must load.
+        module = os.path.join(self.prefix, A11Y_MODULE)
+        for binary, must in ((self.exe, "libfltk.so.1.3"), (module, "libatk-bridge-2.0.so.0")):
+            needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", binary))
+            found = dict(re.findall(r"^\s*(\S+) => (/\S+)", run("ldd", binary), re.M))
+            self.assertIn(must, needed)
+            for soname in needed:
+                with self.subTest(binary=os.path.basename(binary), library=soname):
+                    self.assertIn(soname, found)
+                    self.assertIn(self.owner(found[soname]), depends)
 
     @staticmethod
     def owner(path):
