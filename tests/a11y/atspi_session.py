@@ -75,3 +75,14 @@ class Session:
             if p.stdout:
                 p.stdout.close()
         self.procs.clear()
+
+
+if __name__ == "__main__":
+    # atspi_session.py -- command args...: the command on a private
+    # accessibility desktop; its exit status is the command's.
+    import sys
+    args = sys.argv[1:]
+    if args[:1] == ["--"]:
+        args = args[1:]
+    with Session() as s:
+        sys.exit(subprocess.run(args, env=s.env).returncode)
