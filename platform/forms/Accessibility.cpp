@@ -78,6 +78,11 @@ bool Stopped = false;
 const Fl_Widget* LastFocus = nullptr;
 TNode* LastWindow = nullptr;
 std::vector<AtkObject*> PendingActions;
+// A change the layer makes itself (through editable text): its bytes are known.
+struct TKnownChange {
+  const TEdit* Edit = nullptr;
+  size_t At = 0, Removed = 0, Inserted = 0;
+} Known;
 
 TNode* NodeOf(gpointer Object) { return reinterpret_cast<TAccessible*>(Object)->Node; }
 
@@ -153,6 +158,18 @@ int CheckedItem(const TNode& Group) {
   for (int I = 0; I < G->children(); ++I)
     if (static_cast<Fl_Button*>(G->child(I))->value() != 0) return I;
   return -1;
+}
+
+// While a modal box is open, nothing outside it takes a press, the focus or
+// typing, for a screen reader as for the mouse and keyboard.
+bool Blocked(const TNode& N) {
+  const Fl_Window* Modal = nullptr;
+  for (Fl_Window* W = Fl::first_window(); W != nullptr && Modal == nullptr; W = Fl::next_window(W))
+    if (W->modal() && W->shown()) Modal = W;
+  if (Modal == nullptr) return false;
+  Fl_Widget* W = WidgetOf(N);
+  Fl_Window* Top = W == nullptr ? nullptr : W->as_window() != nullptr ? W->as_window() : W->window();
+  return Top == nullptr || Top->top_window() != Modal;
 }
 
 // ---- building the tree ----
@@ -427,7 +444,7 @@ void Extents(AtkComponent* Component, gint* X, gint* Y, gint* W, gint* H, AtkCoo
 gboolean GrabFocus(AtkComponent* Component) {
   TNode* N = NodeOf(Component);
   Fl_Widget* W = N != nullptr && Alive(*N) ? WidgetOf(*N) : nullptr;
-  if (W == nullptr) return FALSE;
+  if (W == nullptr || Blocked(*N)) return FALSE;
   if (IsWindow(*N)) {
     static_cast<Fl_Window*>(W)->show();
     return TRUE;
@@ -456,7 +473,7 @@ void RunActions(void*) {
   Now.swap(PendingActions);
   for (AtkObject* Object : Now) {
     TNode* N = NodeOf(Object);
-    if (N != nullptr && Alive(*N) && !Stopped) {
+    if (N != nullptr && Alive(*N) && !Stopped && !Blocked(*N)) {
       if (N->Kind == TNodeKind::Button) Host->Click(*static_cast<TButton*>(N->Control));
       else if (N->Kind == TNodeKind::RadioItem) Host->SetItemIndex(*static_cast<TRadioGroup*>(N->Control), N->Item);
       else if (N->Kind == TNodeKind::BoxButton) N->Box->Close();
@@ -467,7 +484,7 @@ void RunActions(void*) {
 
 gboolean DoAction(AtkAction* Action, gint I) {
   TNode* N = NodeOf(Action);
-  if (N == nullptr || !Alive(*N) || I != 0) return FALSE;
+  if (N == nullptr || !Alive(*N) || I != 0 || Blocked(*N)) return FALSE;
   if (Fl_Widget* W = WidgetOf(*N); W == nullptr || !W->active_r()) return FALSE;
   PendingActions.push_back(ATK_OBJECT(g_object_ref(Action)));
   Fl::add_timeout(0.0, RunActions);
@@ -642,15 +659,22 @@ void TextInit(gpointer Iface, gpointer) {
 
 // ---- AtkEditableText: each change as typing would make it ----
 
+void ReplaceKnown(TEdit& Edit, int From, int To, std::string_view Text) {
+  Known = {&Edit, static_cast<size_t>(From), static_cast<size_t>(To - From), Text.size()};
+  Host->ReplaceText(Edit, From, To, Text);
+  Known = {};
+}
+
 TEdit* EditOf(gpointer Object) {
   TNode* N = NodeOf(Object);
-  return N != nullptr && InputOf(*N) != nullptr && !InputOf(*N)->readonly() ? static_cast<TEdit*>(N->Control)
-                                                                              : nullptr;
+  return N != nullptr && InputOf(*N) != nullptr && !InputOf(*N)->readonly() && !Blocked(*N)
+             ? static_cast<TEdit*>(N->Control)
+             : nullptr;
 }
 
 void SetContents(AtkEditableText* Text, const gchar* String) {
   if (TEdit* Edit = EditOf(Text))
-    Host->ReplaceText(*Edit, 0, InputOf(*NodeOf(Text))->size(), String != nullptr ? String : "");
+    ReplaceKnown(*Edit, 0, InputOf(*NodeOf(Text))->size(), String != nullptr ? String : "");
 }
 
 void InsertText(AtkEditableText* Text, const gchar* String, gint Length, gint* Position) {
@@ -659,7 +683,7 @@ void InsertText(AtkEditableText* Text, const gchar* String, gint Length, gint* P
   const TTextView V = ViewOf(Text);
   const std::string_view New(String, Length < 0 ? std::string_view(String).size() : static_cast<size_t>(Length));
   const int At = static_cast<int>(V.Byte(*Position));
-  Host->ReplaceText(*Edit, At, At, New);
+  ReplaceKnown(*Edit, At, At, New);
   const TTextView After = ViewOf(Text);
   *Position = After.Char(static_cast<size_t>(At) + New.size());
 }
@@ -669,7 +693,7 @@ void DeleteText(AtkEditableText* Text, gint Start, gint End) {
   if (Edit == nullptr) return;
   const TTextView V = ViewOf(Text);
   const size_t From = V.Byte(Start), To = End < 0 ? V.Text.size() : V.Byte(End);
-  if (To > From) Host->ReplaceText(*Edit, static_cast<int>(From), static_cast<int>(To), "");
+  if (To > From) ReplaceKnown(*Edit, static_cast<int>(From), static_cast<int>(To), "");
 }
 
 void CopyText(AtkEditableText* Text, gint Start, gint End) {
@@ -917,7 +941,10 @@ class TLayer final : public TListener {
     // The changed bytes: [At, At + Removed) of the old text became
     // [At, At + Inserted) of the new one.
     size_t At = 0, Removed = N->OldSize, Inserted = Text.size();
-    if (N->HaveCapture && N->CapturedFrom == 0 && N->Captured.size() == N->OldSize) {
+    if (Known.Edit == &Edit && Known.At + Known.Removed <= N->OldSize &&
+        N->OldSize - Known.Removed + Known.Inserted == Text.size()) {
+      At = Known.At, Removed = Known.Removed, Inserted = Known.Inserted;
+    } else if (N->HaveCapture && N->CapturedFrom == 0 && N->Captured.size() == N->OldSize) {
       const std::string_view Old = N->Captured;
       const size_t Shorter = std::min(Old.size(), Text.size());
       while (At < Shorter && Old[At] == Text[At]) ++At;

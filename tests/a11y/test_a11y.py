@@ -4,6 +4,7 @@ AT-SPI with pyatspi, the interface Orca uses. Needs DISPLAY."""
 
 import os
 import statistics
+import subprocess
 import sys
 import time
 import unittest
@@ -79,7 +80,7 @@ class AccessibilityTest(unittest.TestCase):
             cls.listener = cls.events.append
             pyatspi.Registry.registerEventListener(cls.listener, *EVENTS)
             env = dict(cls.session.env, LC_ALL="C.UTF-8")
-            cls.proc = __import__("subprocess").Popen([EXE], env=env)
+            cls.proc = subprocess.Popen([EXE], env=env)
             desktop = pyatspi.Registry.getDesktop(0)
 
             def our_app():
@@ -130,6 +131,8 @@ class AccessibilityTest(unittest.TestCase):
     def set_count(self, text):
         self.edit1.queryEditableText().setTextContents(text)
         pump_until(lambda: text_of(self.edit1) == text, what="the count")
+        if text:  # its events are in too, before a test clears them
+            self.event("object:text-changed:insert", self.edit1, any_data=text)
 
     def click(self, acc):
         action = acc.queryAction()
@@ -279,6 +282,26 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual(t.getNSelections(), 0)
         self.event("object:text-caret-moved", self.edit1, detail1=1)
 
+    def test_typing_by_keyboard_is_told_as_typed(self):
+        self.set_count("12")
+        box = self.edit1.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.events.clear()
+        xdo = lambda *a: subprocess.run(["xdotool", *map(str, a)], check=True, timeout=20)  # noqa: E731
+        xdo("mousemove", box.x + box.width - 3, box.y + box.height // 2, "click", "1")
+        self.event("object:state-changed:focused", self.edit1, detail1=1)
+        xdo("key", "End", "5", "BackSpace", "BackSpace", "Home", "shift+Right", "9")
+        pump_until(lambda: text_of(self.edit1) == "9", what="the typed count")
+        pump_until(lambda: len([e for e in self.events if e.type.startswith("object:text-changed")
+                                and e.source == self.edit1]) >= 5, what="the typing's events")
+        told = [(e.type, e.detail1, e.detail2, e.any_data) for e in self.events
+                if e.type.startswith("object:text-changed") and e.source == self.edit1]
+        self.assertEqual(told, [("object:text-changed:insert", 2, 1, "5"),
+                                ("object:text-changed:delete", 2, 1, "5"),
+                                ("object:text-changed:delete", 1, 1, "2"),
+                                ("object:text-changed:delete", 0, 1, "1"),
+                                ("object:text-changed:insert", 0, 1, "9")])
+        self.event("object:text-caret-moved", self.edit1, detail1=1)
+
     def test_each_operation_through_its_item_and_radi(self):
         drawn = parse_list(self.create(40), leading=3)
         items = [self.group[i] for i in range(self.group.childCount)]
@@ -314,6 +337,15 @@ class AccessibilityTest(unittest.TestCase):
         ok = box[1]
         self.event("object:state-changed:focused", ok, detail1=1)
         self.event("window:activate", box)
+        # While it is open, the window behind it takes no press, focus or
+        # typing. (The bridge answers a press at once, before it runs: what
+        # counts is that no second box comes, seen by a later request.)
+        self.button1.queryAction().doAction(0)
+        self.assertFalse(self.edit1.queryComponent().grabFocus())
+        self.edit1.queryEditableText().setTextContents("7")
+        self.assertEqual(text_of(self.edit1), "x")
+        self.assertEqual([self.app[i].getRole() for i in range(self.app.childCount)],
+                         [pyatspi.ROLE_FRAME, pyatspi.ROLE_ALERT])
         self.click(ok)
         pump_until(lambda: self.alert() is None, what="the error box to close")
         self.event("window:destroy")
