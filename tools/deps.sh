@@ -8,16 +8,23 @@ set -euo pipefail
 # fonts-liberation2: faces with the widths of the platform's sans-serif fonts, so that
 # texts fit the controls they were laid out for.
 # scdoc: makes the manual page from its source.
+# libatk*-dev, libatspi2.0-dev, libglib2.0-dev: the accessibility module (ATK objects, the
+# bus bridge, GLib's main loop); the program loads it only when an accessibility bus is there.
 # librsvg2-bin: ImageMagick draws SVG pictures through its rsvg-convert.
 # debhelper, lintian, devscripts (hardening-check), appstream-util: the Debian
 # package is built, linted and checked as the archive would; python3-xlib: the
 # window tests' driver speaks X as a window manager would; man-db: the manual
 # page is rendered as man shows it.
-run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 scdoc gettext)
+# gettext: msgfmt compiles the message catalogs at build time.
+# at-spi2-core, dbus, python3-pyatspi: the private accessibility desktop (bus launcher,
+# registry) of the screen-reader tests and their client, the interface Orca uses.
+run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 scdoc gettext
+          libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libglib2.0-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all librsvg2-bin
            imagemagick clang libclang-rt-14-dev dpkg-dev file
            desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db
-           debhelper lintian devscripts appstream-util)
+           debhelper lintian devscripts appstream-util
+           at-spi2-core dbus python3-pyatspi)
 
 case "${1:-run}" in
   run) pkgs=("${run_pkgs[@]}") ;;

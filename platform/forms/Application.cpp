@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/Translate.h"
 #include "platform/forms/Utf8.h"
@@ -115,7 +116,9 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   if (MainForm_ == nullptr) return;
   MainForm_->Show();
+  Accessibility::Start();
   while (MainForm_->Visible()) Fl::wait(1e20);
+  Accessibility::Stop();
 }
 
 void TApplication::ProcessMessages() { Fl::check(); }

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/Internal.h"
 
 namespace forms {
@@ -61,6 +62,7 @@ int MulDivRound(int Value, int Num, int Den) noexcept {
 using forms::WidgetOf;
 
 TControl::~TControl() {
+  Accessibility::ControlGone(*this);
   if (Fl_Widget* W = WidgetOf(*this)) {
     if (W->parent() != nullptr) W->parent()->remove(W);
     delete W;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/forms/EditInput.h"
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/X11.h"
 
@@ -21,12 +22,19 @@ class TEditWidget : public forms::TEditInput {
     if (Event == FL_PASTE && !readonly()) {
       // FLTK's own paste drops trailing white space from single-line inputs.
       const int Length = Fl::event_length();
+      Accessibility::EditChanging(*Owner_, false);
       const int Done = Replace(position(), mark(), Fl::event_text(), Length);
       ReleaseHeld();
+      Accessibility::EditChanged(*Owner_, false);
       return Done;
     }
+    // The accessibility layer hears of every change that an event can make.
+    const bool MayEdit = Event == FL_KEYBOARD || Event == FL_SHORTCUT || Event == FL_PUSH || Event == FL_DRAG ||
+                         Event == FL_RELEASE || Event == FL_DND_RELEASE;
+    if (MayEdit) Accessibility::EditChanging(*Owner_, false);
     const int Done = TEditInput::handle(Event);
     ReleaseHeld();
+    if (MayEdit) Accessibility::EditChanged(*Owner_, false);
     return Done;
   }
   void ReleaseHeld() noexcept {
@@ -54,12 +62,23 @@ std::string TEdit::Text() const {
 void TEdit::SetText(std::string Value) {
   if (Value.size() > static_cast<size_t>(INT_MAX)) throw EOutOfMemory();
   auto& Input = forms::WidgetAs<TEditWidget>(*this);
+  Accessibility::EditChanging(*this, true);
   // The box shows the string itself; FLTK copies it only when it is edited.
   Held_ = std::move(Value);
   Input.static_value(Held_.data(), static_cast<int>(Held_.size()));
   Input.ForgetHistory();
   Input.position(0, 0);
   Input.redraw();
+  Accessibility::EditChanged(*this, true);
+}
+
+void Accessibility::ReplaceEditText(TEdit& Edit, int From, int To, std::string_view Text) {
+  if (Text.size() > static_cast<size_t>(INT_MAX)) throw EOutOfMemory();
+  auto& Input = forms::WidgetAs<TEditWidget>(Edit);
+  EditChanging(Edit, false);
+  Input.Replace(From, To, Text.data(), static_cast<int>(Text.size()));
+  Input.ReleaseHeld();
+  EditChanged(Edit, false);
 }
 
 void TEdit::ApplyFont() {

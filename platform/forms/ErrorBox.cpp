@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/TextWrap.h"
 
@@ -122,6 +123,7 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
   void Run() {
     show();
     Ok_->take_focus();
+    Accessibility::ErrorBoxOpened(*this);
     if (Watcher()) {
       try {
         Watcher()(*this);
@@ -130,6 +132,7 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
       }
     }
     while (shown()) Fl::wait();
+    Accessibility::ErrorBoxClosed(*this);
   }
 
   std::string Caption() const override { return Caption_; }

@@ -122,6 +122,21 @@ bool FrameExtents(Fl_Window& Window, long Extents[4]) {
   return Got;
 }
 
+bool AccessibilityBusNamed() {
+  if (fl_display == nullptr) return false;
+  const Atom Property = XInternAtom(fl_display, "AT_SPI_BUS", True);
+  if (Property == None) return false;
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  const bool Named = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), Property, 0, 0, False,
+                                        AnyPropertyType, &Type, &Format, &Count, &After, &Data) == Success &&
+                     Type != None;
+  if (Data != nullptr) XFree(Data);
+  return Named;
+}
+
 bool WindowManagerRuns() {
   const Atom Check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
   if (Check == None) return false;

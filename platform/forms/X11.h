@@ -21,6 +21,10 @@ void ReadLargePastes();
 // (left, right, top, bottom) of the frame of a shown window, once it has one.
 bool FrameExtents(Fl_Window& Window, long Extents[4]);
 
+// Whether the desktop's accessibility bus is named on the screen (the
+// property its launcher sets), one cheap sign that a screen reader may listen.
+bool AccessibilityBusNamed();
+
 // Whether a window manager runs on the display (one that will frame the window),
 // which FLTK 1.3 cannot tell.
 bool WindowManagerRuns();

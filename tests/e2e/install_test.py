@@ -38,8 +38,13 @@ def run(*args, timeout=120, cwd=None):
     return r.stdout
 
 
+# The accessibility module where `cmake --install` puts it (its library folder
+# is lib/ but for a /usr prefix, where Debian's multiarch folder is used).
+A11Y_MODULE = "lib/niz/niz-a11y.so"
+
+
 def expected_files():
-    files = {"bin/niz", "share/applications/niz.desktop",
+    files = {"bin/niz", A11Y_MODULE, "share/applications/niz.desktop",
              f"share/metainfo/{APP_ID}.metainfo.xml"}
     files |= {f"share/icons/hicolor/{n}x{n}/apps/niz.png" for n in ICON_SIZES}
     files.add("share/icons/hicolor/scalable/apps/niz.svg")
@@ -186,7 +191,16 @@ class TreeChecks:
         exe = os.path.join(prefix, "bin/niz")
         self.assertTrue(os.access(exe, os.X_OK), exe)
         with open(exe, "rb") as f:
-            self.assertEqual(f.read(4), b"\x7fELF")
+            program = f.read()
+        self.assertEqual(program[:4], b"\x7fELF")
+        # The program finds its accessibility module where it was installed:
+        # the way there from its own folder is written into it.
+        module = [f for f in files if f.endswith("/niz/niz-a11y.so")]
+        self.assertEqual(len(module), 1, files)
+        way = re.search(rb"\.\./[\w./-]*/niz-a11y\.so", program)
+        self.assertIsNotNone(way)
+        self.assertTrue(os.path.samefile(os.path.join(prefix, "bin", way.group().decode()),
+                                         os.path.join(prefix, module[0])))
 
         desktop = os.path.join(prefix, "share/applications/niz.desktop")
         # Warnings and hints count as failures too: the validator says nothing

@@ -21,7 +21,7 @@ import xml.etree.ElementTree as ET
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from install_test import (BUILD, SOURCE, VERSION, TreeChecks, desktop_entry,  # noqa: E402
-                          expected_files, files_under, opaque, png_rgba, run, PICTURE_SIZE)
+                          A11Y_MODULE, expected_files, files_under, opaque, png_rgba, run, PICTURE_SIZE)
 from nizdriver import Niz, parse_list  # noqa: E402
 
 OUT = os.path.join(BUILD, "package")
@@ -34,9 +34,11 @@ DSC = os.path.join(OUT, f"niz_{VERSION}.dsc")
 def package_files():
     """What the package installs under /usr: what `cmake --install` does, the
     manual page compressed, and the package's own documents."""
-    files = {f for f in expected_files() if not f.startswith("share/man/")}
+    files = {f for f in expected_files() if not f.startswith("share/man/") and f != A11Y_MODULE}
+    multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").strip()
     return files | {"share/man/man1/niz.1.gz", "share/doc/niz/changelog.gz",
-                    "share/doc/niz/copyright"}
+                    "share/doc/niz/copyright", f"lib/{multiarch}/niz/niz-a11y.so",
+                    "share/lintian/overrides/niz"}
 
 
 def copy_source(dest):
@@ -120,13 +122,17 @@ class PackageTest(Unpacked, TreeChecks, unittest.TestCase):
         self.assertIn("fonts-liberation2", depends)
         # Every library the program is linked against directly, found by the
         # dynamic loader and traced to the Debian package that ships it.
-        needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", self.exe))
-        found = dict(re.findall(r"^\s*(\S+) => (/\S+)", run("ldd", self.exe), re.M))
-        self.assertIn("libfltk.so.1.3", needed)
-        for soname in needed:
-            with self.subTest(library=soname):
-                self.assertIn(soname, found)
-                self.assertIn(self.owner(found[soname]), depends)
+        # The accessibility module's too: it is loaded only with a bus, but
+        # then it must load.
+        module = os.path.join(self.root, "usr", next(f for f in package_files() if f.endswith("niz-a11y.so")))
+        for binary, must in ((self.exe, "libfltk.so.1.3"), (module, "libatk-bridge-2.0.so.0")):
+            needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", binary))
+            found = dict(re.findall(r"^\s*(\S+) => (/\S+)", run("ldd", binary), re.M))
+            self.assertIn(must, needed)
+            for soname in needed:
+                with self.subTest(binary=os.path.basename(binary), library=soname):
+                    self.assertIn(soname, found)
+                    self.assertIn(self.owner(found[soname]), depends)
 
     @staticmethod
     def owner(path):
