@@ -81,9 +81,11 @@ bool TEditInput::Key(int& Done) {
 int TEditInput::Unrouted(int Event) {
   const int Position = position(), Mark = mark();
   const bool WasChanged = changed();
+  const unsigned long RoutedBefore = Routed_;
   clear_changed();
   const int Done = Fl_Input::handle(Event);
-  if (changed()) History_.Clear();
+  // A paste FLTK delivers from inside its handling comes through Replace.
+  if (changed() && Routed_ == RoutedBefore) History_.Clear();
   else if (position() != Position || mark() != Mark) History_.Seal();  // a typed run ends where the caret moves
   if (WasChanged) set_changed();
   return Done;
@@ -145,9 +147,8 @@ int TEditInput::Replace(int From, int To, const char* Text, int Length, TEditKin
     }
   }
   const int SizeBefore = size();
-  const bool WasChanged = changed();
+  ++Routed_;
   const int Done = replace(From, To, Text, Length);
-  if (!WasChanged) clear_changed();  // changed() tells of edits made past this place
   if (!Recordable || size() != SizeBefore - (To - From) + Length) {
     History_.Clear();
     return Done;
@@ -165,10 +166,9 @@ std::string TEditInput::Slice(size_t Position, size_t Length) const {
 }
 
 void TEditInput::Put(size_t Position, size_t Length, std::string_view Text, size_t From, size_t To) {
-  const bool WasChanged = changed();
   const auto P = static_cast<int>(Position);
+  ++Routed_;
   replace(P, P + static_cast<int>(Length), Text.data(), static_cast<int>(Text.size()));
-  if (!WasChanged) clear_changed();
   position(static_cast<int>(To), static_cast<int>(From));
 }
 

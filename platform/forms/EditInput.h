@@ -54,6 +54,9 @@ class TEditInput : public Fl_Input, private TEditText {
   int DeleteWord(int Event, bool Left);
 
   TEditHistory History_;
+  // Counts the changes made through Replace and the history, so that a change
+  // FLTK made on its own is told apart; changed() keeps FLTK's meaning.
+  unsigned long Routed_ = 0;
 };
 
 // The context menu of an edit box (EditMenu.cpp).
