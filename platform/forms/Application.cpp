@@ -13,6 +13,7 @@
 
 #include "platform/forms/Internal.h"
 #include "platform/forms/Utf8.h"
+#include "platform/forms/X11.h"
 #include "platform/rtl/MemoryManager.h"
 
 namespace {
@@ -55,6 +56,16 @@ void InstallIcon() {
   Fl_Window::default_icons(Icons.data(), static_cast<int>(Icons.size()));
 }
 
+// The toolkit's options as the platform's controls behave, fixed here: no file
+// can change them, and none is read or written for them.
+void SetToolkitOptions() {
+  forms::KeepOptionsFromPreferenceFiles();
+  Fl::option(Fl::OPTION_ARROW_FOCUS, false);   // arrows stop at the ends of a text
+  Fl::option(Fl::OPTION_VISIBLE_FOCUS, true);  // the focused control shows it; Tab moves it
+  Fl::option(Fl::OPTION_DND_TEXT, true);       // FLTK's default: selected text can be dragged
+  Fl::option(Fl::OPTION_SHOW_TOOLTIPS, true);  // FLTK's default (no control has a hint)
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, false); // no file dialog, and no GTK loaded for one
+}
 
 TApplication TheApplication;
 
@@ -97,7 +108,10 @@ void TApplication::SetWindowClass(std::string Value) {
 }
 
 void TApplication::Initialize() {
+  SetToolkitOptions();
   KeepFreedStorage();
+  // The regional settings are read once, at start-up, as the platform does.
+  DecimalSeparator();
   if (Title_.empty()) {
     std::string Path(4096, '\0');
     const ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
@@ -106,7 +120,6 @@ void TApplication::Initialize() {
       Title_ = TitleFromExecutable(Path);
     }
   }
-  Fl::visible_focus(1);
   try {
     InstallIcon();
   } catch (const Exception&) {

@@ -19,6 +19,17 @@
 // the library but not declared in its headers.
 extern Fl_Widget* fl_selection_requestor;
 
+namespace {
+// FLTK's flag that its options were read from the preference files, a private
+// member: reached through an explicit instantiation, where access is not checked.
+unsigned char* OptionsReadFlag();
+template <unsigned char* Flag>
+struct TOptionsReadFlag {
+  friend unsigned char* OptionsReadFlag() { return Flag; }
+};
+template struct TOptionsReadFlag<&Fl::options_read_>;
+}  // namespace
+
 namespace forms {
 
 namespace {
@@ -106,6 +117,8 @@ void ReadLargePastes() {
   static const bool Installed = (Fl::add_system_handler(ReadIncrementalPaste, nullptr), true);
   (void)Installed;
 }
+
+void KeepOptionsFromPreferenceFiles() { *OptionsReadFlag() = 1; }
 
 bool FrameExtents(Fl_Window& Window, long Extents[4]) {
   static const Atom Property = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", False);

@@ -22,4 +22,11 @@ bool FrameExtents(Fl_Window& Window, long Extents[4]);
 // which FLTK 1.3 cannot tell.
 bool WindowManagerRuns();
 
+// FLTK 1.3 reads its options (arrow focus, visible focus, text drag and drop ...)
+// from preference files the first time one is read or even set, and writes the
+// files back, creating ~/.fltk and, as root, /etc/fltk. Marks the options as read
+// so that FLTK opens no preference file and only the values the program sets hold.
+// Call before anything asks FLTK for an option.
+void KeepOptionsFromPreferenceFiles();
+
 }  // namespace forms
