@@ -22,6 +22,12 @@ bool FrameExtents(Fl_Window& Window, long Extents[4]);
 // which FLTK 1.3 cannot tell.
 bool WindowManagerRuns();
 
+// FLTK 1.3 takes the screen's density from the size the X server gives for the
+// screen, which often still says 96; desktops set their scale as the Xft.dpi
+// resource (GNOME, KDE, Xfce, xrdb). That density in whole pixels per inch,
+// rounded; 0 when the resource manager has none.
+int DesktopDensity();
+
 // FLTK 1.3 reads its options (arrow focus, visible focus, text drag and drop ...)
 // from preference files the first time one is read or even set, and writes the
 // files back, creating ~/.fltk and, as root, /etc/fltk. Marks the options as read
