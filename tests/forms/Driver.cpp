@@ -5,6 +5,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -104,22 +105,43 @@ void ShowForm(TForm& Form) {
   FocusWindow(Win);
 }
 
-void ClickAt(Fl_Window* Win, int X, int Y) {
+namespace {
+
+void MoveTo(Fl_Window* Win, int X, int Y) {
   int RootX = 0, RootY = 0;
   ToRoot(Win, X, Y, RootX, RootY);
-  Display* D = XDisplay();
-  XTestFakeMotionEvent(D, fl_screen, RootX, RootY, CurrentTime);
+  XTestFakeMotionEvent(XDisplay(), fl_screen, RootX, RootY, CurrentTime);
   Settle();
+}
+
+// The window of a widget and the widget's centre in it.
+Fl_Window* CentreOf(Fl_Widget* Widget, int& X, int& Y) {
+  Fl_Window* Win = Widget->as_window() != nullptr ? Widget->as_window() : Widget->window();
+  X = Widget->w() / 2, Y = Widget->h() / 2;
+  if (Widget->as_window() == nullptr) X += Widget->x(), Y += Widget->y();
+  return Win;
+}
+
+}  // namespace
+
+void ClickAt(Fl_Window* Win, int X, int Y) {
+  MoveTo(Win, X, Y);
+  Display* D = XDisplay();
   XTestFakeButtonEvent(D, 1, True, CurrentTime);
   XTestFakeButtonEvent(D, 1, False, CurrentTime);
   Settle();
 }
 
 void Click(Fl_Widget* Widget) {
-  Fl_Window* Win = Widget->as_window() != nullptr ? Widget->as_window() : Widget->window();
-  int X = Widget->w() / 2, Y = Widget->h() / 2;
-  if (Widget->as_window() == nullptr) X += Widget->x(), Y += Widget->y();
+  int X = 0, Y = 0;
+  Fl_Window* Win = CentreOf(Widget, X, Y);
   ClickAt(Win, X, Y);
+}
+
+void MovePointerTo(Fl_Widget* Widget) {
+  int X = 0, Y = 0;
+  Fl_Window* Win = CentreOf(Widget, X, Y);
+  MoveTo(Win, X, Y);
 }
 
 void PressKey(std::string_view KeyName, unsigned Modifiers) {
@@ -243,6 +265,51 @@ void ClipboardFromAnotherProgram(const std::string& Text) {
   });
   Settle();
   if (!Served) throw std::runtime_error("xclip does not serve the clipboard");
+}
+
+namespace {
+
+// A connection that hears of every change of the pointer's shape.
+Display* ShapeWatch(int& EventBase) {
+  static int Base = 0;
+  static Display* const D = [] {
+    Display* Own = XOpenDisplay(nullptr);
+    int Error = 0;
+    if (Own == nullptr || XFixesQueryExtension(Own, &Base, &Error) == False)
+      throw std::runtime_error("no display with XFixes");
+    XFixesSelectCursorInput(Own, DefaultRootWindow(Own), XFixesDisplayCursorNotifyMask);
+    XSync(Own, False);
+    return Own;
+  }();
+  EventBase = Base;
+  return D;
+}
+
+}  // namespace
+
+unsigned long PointerShape() {
+  int Base = 0;
+  Display* D = ShapeWatch(Base);
+  XSync(XDisplay(), False);  // what the program sent has been done
+  XFixesCursorImage* Image = XFixesGetCursorImage(D);
+  const unsigned long Serial = Image != nullptr ? Image->cursor_serial : 0;
+  if (Image != nullptr) XFree(Image);
+  return Serial;
+}
+
+std::vector<unsigned long> PointerShapeChanges() {
+  int Base = 0;
+  Display* D = ShapeWatch(Base);
+  XSync(XDisplay(), False);
+  XSync(D, False);
+  std::vector<unsigned long> Serials;
+  while (XPending(D) > 0) {
+    XEvent E;
+    XNextEvent(D, &E);
+    if (E.type == Base + XFixesCursorNotify)
+      Serials.push_back(reinterpret_cast<const XFixesCursorNotifyEvent&>(E).cursor_serial);
+  }
+  return Serials;
 }
 
 TRect RectOf(const Fl_Widget* Widget) { return {Widget->x(), Widget->y(), Widget->w(), Widget->h()}; }

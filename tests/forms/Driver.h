@@ -36,6 +36,8 @@ void FocusWindow(Fl_Window* Window);
 // of a widget.
 void ClickAt(Fl_Window* Window, int X, int Y);
 void Click(Fl_Widget* Widget);
+// Moves the pointer to the centre of a widget, as Click does before it clicks.
+void MovePointerTo(Fl_Widget* Widget);
 
 // Modifiers held while a key is pressed.
 enum TModifier : unsigned { mkNone = 0, mkShift = 1, mkCtrl = 2 };
@@ -55,6 +57,12 @@ std::string ReadClipboard();
 // Puts Text on the clipboard from another program (xclip, which serves it
 // until something else takes the clipboard or the display ends).
 void ClipboardFromAnotherProgram(const std::string& Text);
+
+// The pointer's shape as the X server shows it (the serial of the cursor it
+// shows, read through XFixes on a connection of the driver's own), and the
+// shapes it took since the last call, in order.
+unsigned long PointerShape();
+std::vector<unsigned long> PointerShapeChanges();
 
 // The widget's rectangle in its window, to compare with design values.
 struct TRect {
