@@ -11,7 +11,7 @@ run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev font
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all
            imagemagick clang libclang-rt-14-dev dpkg-dev file
            desktop-file-utils appstream python3 libx11-dev libxtst-dev libxfixes-dev strace
-           x11-xserver-utils)
+           x11-xserver-utils python3-xlib)
 
 case "${1:-run}" in
   run) pkgs=("${run_pkgs[@]}") ;;

@@ -15,6 +15,7 @@
 
 #include "platform/forms/Internal.h"
 #include "platform/forms/TextWrap.h"
+#include "platform/forms/X11.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
 
   void Run() {
     show();
+    forms::FollowDesktopConventions(*this);
     Ok_->take_focus();
     if (Watcher()) {
       try {

@@ -22,6 +22,15 @@ bool FrameExtents(Fl_Window& Window, long Extents[4]);
 // which FLTK 1.3 cannot tell.
 bool WindowManagerRuns();
 
+// FLTK 1.3 neither answers the window manager's ping (_NET_WM_PING, by which a
+// desktop tells a program that stopped answering from a busy one) nor takes part
+// in startup notification (_NET_STARTUP_ID, the "remove" message that stops the
+// launcher's busy pointer). Call once a window is shown: adds the ping to its
+// WM_PROTOCOLS and answers it from then on; the first window shown takes
+// DESKTOP_STARTUP_ID from the environment and announces that the start is over.
+// (FLTK 1.3.8 sets _NET_WM_PID and WM_CLIENT_MACHINE itself.)
+void FollowDesktopConventions(Fl_Window& Window);
+
 // FLTK 1.3 takes the screen's density from the size the X server gives for the
 // screen, which often still says 96; desktops set their scale as the Xft.dpi
 // resource (GNOME, KDE, Xfce, xrdb). That density in whole pixels per inch,

@@ -4,9 +4,14 @@ the built program in a display of its own and looks at it from outside."""
 
 import os
 import re
+import socket
 import sys
 import tempfile
+import time
 import unittest
+
+from Xlib import X, Xatom, display
+from Xlib.protocol import event
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from nizdriver import Niz, parse_list  # noqa: E402
@@ -48,6 +53,111 @@ class FilesTest(unittest.TestCase):
             changing = [c for c in calls if CHANGING_CALLS.search(c) or WRITING_OPEN.search(c)]
             self.assertEqual(changing, [])
             self.assertEqual(os.listdir(home), [])
+
+
+def wait_event(d, accept, timeout=10):
+    """The first event that accept() takes, of those the display sends within timeout."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        while d.pending_events():
+            e = d.next_event()
+            if accept(e):
+                return e
+        d.sync()
+        if not d.pending_events():
+            time.sleep(0.005)
+    return None
+
+
+class WindowManagerTest(unittest.TestCase):
+    """What a window manager and a launcher read of the window and ask of it."""
+
+    def setUp(self):
+        self.d = display.Display()
+        self.root = self.d.screen().root
+        self.atom = self.d.intern_atom
+
+    def tearDown(self):
+        self.d.close()
+
+    def start(self, startup_id=None):
+        env = os.environ.copy()
+        env.pop("DESKTOP_STARTUP_ID", None)
+        if startup_id is not None:
+            env["DESKTOP_STARTUP_ID"] = startup_id
+        niz = Niz(EXE, env=env)
+        self.addCleanup(niz.kill)
+        return niz, self.d.create_resource_object("window", niz.wid)
+
+    def startup_messages(self):
+        """The startup-notification messages broadcast on the root window so far."""
+        begin, more = self.atom("_NET_STARTUP_INFO_BEGIN"), self.atom("_NET_STARTUP_INFO")
+        messages, pieces = [], {}
+        self.d.sync()
+        while self.d.pending_events():
+            e = self.d.next_event()
+            if e.type != X.ClientMessage or e.client_type not in (begin, more):
+                continue
+            text = pieces.pop(e.window.id, b"") if e.client_type == more else b""
+            text += bytes(e.data[1])
+            if b"\0" in text:
+                messages.append(text[:text.index(b"\0")].decode())
+            else:
+                pieces[e.window.id] = text
+        return messages
+
+    def test_the_window_says_whose_it_is_and_answers_the_ping(self):
+        niz, win = self.start()
+        protocols = win.get_full_property(self.atom("WM_PROTOCOLS"), Xatom.ATOM).value
+        self.assertIn(self.atom("WM_DELETE_WINDOW"), protocols)
+        self.assertIn(self.atom("_NET_WM_PING"), protocols)
+        self.assertEqual(list(win.get_full_property(self.atom("_NET_WM_PID"), Xatom.CARDINAL).value),
+                         [niz.proc.pid])
+        self.assertEqual(win.get_wm_client_machine(), socket.gethostname())
+
+        # The window manager's ping comes back to the root window, the same.
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.d.sync()
+        protocols_atom, ping = self.atom("WM_PROTOCOLS"), self.atom("_NET_WM_PING")
+        for stamp in (1234, 5678):
+            win.send_event(event.ClientMessage(window=win, client_type=protocols_atom,
+                                               data=(32, [ping, stamp, niz.wid, 0, 0])))
+            self.d.flush()
+            reply = wait_event(self.d, lambda e: e.type == X.ClientMessage and e.client_type == protocols_atom)
+            self.assertIsNotNone(reply, "no answer to the ping")
+            self.assertEqual(reply.window.id, self.root.id)
+            self.assertEqual(list(reply.data[1][:3]), [ping, stamp, niz.wid])
+        # And the program goes on as before.
+        niz.type_into("Edit1", "3")
+        niz.press("Button1")
+        self.assertNotEqual(niz.read("Edit2"), "")
+
+    def test_a_program_started_with_a_startup_id_ends_the_launchers_notice(self):
+        # The menu entry tells the launcher that the program will say so.
+        with open(os.environ["NIZ_DESKTOP_ENTRY"]) as f:
+            self.assertIn("StartupNotify=true", f.read().splitlines())
+        self.root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.d.sync()
+        startup_id = "launcher-17-vm-niz-0_TIME4242"
+        niz, win = self.start(startup_id)
+        prop = win.get_full_property(self.atom("_NET_STARTUP_ID"), self.atom("UTF8_STRING"))
+        self.assertIsNotNone(prop)
+        self.assertEqual(prop.value.decode(), startup_id)
+        # The message may still be on its way after the window is there.
+        messages = []
+        end = time.monotonic() + 5
+        while not messages and time.monotonic() < end:
+            messages = self.startup_messages()
+            time.sleep(0.01)
+        self.assertEqual(messages, [f'remove: ID="{startup_id}"'])
+
+    def test_a_program_started_without_one_sends_no_notice(self):
+        self.root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.d.sync()
+        niz, win = self.start()
+        niz.sync()
+        self.assertIsNone(win.get_full_property(self.atom("_NET_STARTUP_ID"), X.AnyPropertyType))
+        self.assertEqual(self.startup_messages(), [])
 
 
 if __name__ == "__main__":
