@@ -82,24 +82,7 @@ std::string TitleFromExecutable(std::string_view Path) {
   std::string_view Name = Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
   const size_t Dot = Name.find_last_of('.');
   if (Dot != std::string_view::npos && Dot > 0) Name = Name.substr(0, Dot);
-  std::string Title;
-  Title.reserve(Name.size());
-  size_t I = 0;
-  if (!Name.empty()) {
-    const size_t N = Utf8Length(Name, 0);
-    Title.append(Name.substr(0, N));
-    I = N;
-  }
-  while (I < Name.size()) {
-    const size_t N = Utf8Length(Name, I);
-    if (N == 1 && static_cast<unsigned char>(Name[I]) >= 0x80) {
-      Title += Name[I];  // not a character: kept as it is
-    } else {
-      Utf8Append(Title, LowerCase(Utf8Decode(Name, I, N)));
-    }
-    I += N;
-  }
-  return Title;
+  return Name.empty() ? std::string() : LowerCaseFrom(Name, Utf8Length(Name, 0));
 }
 
 void TApplication::SetWindowClass(std::string Value) {
