@@ -18,31 +18,8 @@
 
 namespace {
 
-// The strings of an XPM text, in order: what FLTK's pixmap reader takes.
-std::vector<std::string> XpmLines(std::string_view Text) {
-  std::vector<std::string> Lines;
-  size_t I = 0;
-  while (I < Text.size()) {
-    if (Text.compare(I, 2, "/*") == 0) {
-      const size_t End = Text.find("*/", I + 2);
-      I = End == std::string_view::npos ? Text.size() : End + 2;
-    } else if (Text[I] == '"') {
-      const size_t End = Text.find('"', I + 1);
-      if (End == std::string_view::npos) break;
-      Lines.emplace_back(Text.substr(I + 1, End - I - 1));
-      I = End + 1;
-    } else {
-      ++I;
-    }
-  }
-  return Lines;
-}
-
 void InstallIcon() {
-  std::vector<std::string> Lines = XpmLines(FindResource("MAINICON"));
-  std::vector<const char*> Pointers;
-  for (const auto& L : Lines) Pointers.push_back(L.c_str());
-  Fl_Pixmap Pixmap(Pointers.data());
+  Fl_Pixmap Pixmap(FindPicture("MAINICON"));
   if (Pixmap.w() <= 0 || Pixmap.h() <= 0) return;
   static Fl_RGB_Image Full(&Pixmap, FL_BACKGROUND_COLOR);
   // Window managers pick the size they draw; give them the common ones.
