@@ -91,6 +91,8 @@ void TApplication::Run() {
   if (MainForm_ == nullptr) return;
   MainForm_->Show();
   while (MainForm_->Visible()) Fl::wait(1e20);
+  // What the user copied stays on the clipboard after the program.
+  forms::HandClipboardToManager();
 }
 
 void TApplication::ProcessMessages() { Fl::check(); }

@@ -1,6 +1,7 @@
 // What speaks X11 directly, past FLTK: each part works around a fault or a gap
-// of FLTK 1.3 and can go when the toolkit no longer has it. X11.cpp is the only
-// file of the library that includes X11 headers, FL/x.H or FLTK's private symbols.
+// of FLTK 1.3 and can go when the toolkit no longer has it. The X11*.cpp files
+// are the only files of the library that include X11 headers, FL/x.H or FLTK's
+// private symbols.
 #pragma once
 
 class Fl_Window;
@@ -30,6 +31,13 @@ bool WindowManagerRuns();
 // DESKTOP_STARTUP_ID from the environment and announces that the start is over.
 // (FLTK 1.3.8 sets _NET_WM_PID and WM_CLIENT_MACHINE itself.)
 void FollowDesktopConventions(Fl_Window& Window);
+
+// FLTK 1.3 lets the clipboard go with the program. When a window of the program
+// owns the clipboard and a clipboard manager runs (the CLIPBOARD_MANAGER
+// selection), asks it to take the clipboard over (SAVE_TARGETS) and handles
+// events, the manager's requests for the contents among them, until it answers,
+// a second at most. Call as the program ends.
+void HandClipboardToManager();
 
 // FLTK 1.3 takes the screen's density from the size the X server gives for the
 // screen, which often still says 96; desktops set their scale as the Xft.dpi

@@ -1,5 +1,5 @@
-// The desktop's conventions for the program's windows that FLTK 1.3 leaves out:
-// the window manager's ping and the startup notice (see X11.h).
+// The desktop's conventions that FLTK 1.3 leaves out: the window manager's ping,
+// the startup notice, the clipboard handed to the clipboard manager (see X11.h).
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
@@ -7,12 +7,17 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/forms/X11.h"
+
+// The window from which FLTK owns and serves the selections: exported by the
+// library, declared only for its own sources.
+extern Window fl_message_window;
 
 namespace forms {
 
@@ -77,7 +82,60 @@ std::string Quoted(const std::string& Value) {
   return Out + '"';
 }
 
+// The request that the clipboard manager take the clipboard over, while it runs.
+struct TSaveRequest {
+  ::Window Requestor;
+  bool Answered;
+};
+TSaveRequest* PendingSave = nullptr;
+
+int SaveAnswered(void* Event, void*) {
+  const XEvent& E = *static_cast<const XEvent*>(Event);
+  if (PendingSave == nullptr || E.type != SelectionNotify || E.xselection.requestor != PendingSave->Requestor)
+    return 0;
+  static const Atom Manager = AtomNamed("CLIPBOARD_MANAGER");
+  static const Atom SaveTargets = AtomNamed("SAVE_TARGETS");
+  if (E.xselection.selection != Manager || E.xselection.target != SaveTargets) return 0;
+  PendingSave->Answered = true;  // saved or refused: either way the manager is done
+  return 1;
+}
+
+// Whether a window of this program owns the selection (FLTK serves it from
+// its message window).
+bool OwnedHere(::Window Owner) {
+  if (Owner == None) return false;
+  if (Owner == fl_message_window) return true;
+  for (Fl_Window* W = Fl::first_window(); W != nullptr; W = Fl::next_window(W))
+    if (fl_xid(W) == Owner) return true;
+  return false;
+}
+
 }  // namespace
+
+void HandClipboardToManager() {
+  if (fl_display == nullptr) return;
+  const Atom Manager = AtomNamed("CLIPBOARD_MANAGER");
+  if (XGetSelectionOwner(fl_display, Manager) == None) return;  // none runs
+  if (!OwnedHere(XGetSelectionOwner(fl_display, AtomNamed("CLIPBOARD")))) return;
+  static const bool Listening = (Fl::add_system_handler(SaveAnswered, nullptr), true);
+  (void)Listening;
+  TSaveRequest Request{fl_message_window, false};
+  // No list of targets on the property: the manager asks for the targets itself.
+  const Atom Property = AtomNamed("SAVE_TARGETS");
+  XDeleteProperty(fl_display, Request.Requestor, Property);
+  XConvertSelection(fl_display, Manager, AtomNamed("SAVE_TARGETS"), Property, Request.Requestor, fl_event_time);
+  XFlush(fl_display);
+  PendingSave = &Request;
+  // Events go on being handled meanwhile: the manager asks this program for
+  // the clipboard's targets and contents before it answers.
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!Request.Answered) {
+    const std::chrono::duration<double> Left = Deadline - std::chrono::steady_clock::now();
+    if (Left.count() <= 0) break;
+    Fl::wait(Left.count());
+  }
+  PendingSave = nullptr;
+}
 
 void FollowDesktopConventions(Fl_Window& Window) {
   const ::Window W = fl_xid(&Window);

@@ -4,9 +4,11 @@ the built program in a display of its own and looks at it from outside."""
 
 import os
 import re
+import select
 import socket
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -14,7 +16,7 @@ from Xlib import X, Xatom, display
 from Xlib.protocol import event
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from nizdriver import Niz, parse_list  # noqa: E402
+from nizdriver import Niz, get_clipboard, parse_list, set_clipboard, wait_for  # noqa: E402
 from test_e2e import general_text  # noqa: E402
 
 EXE = os.environ.get("NIZ_EXE", "build/niz")
@@ -158,6 +160,116 @@ class WindowManagerTest(unittest.TestCase):
         niz.sync()
         self.assertIsNone(win.get_full_property(self.atom("_NET_STARTUP_ID"), X.AnyPropertyType))
         self.assertEqual(self.startup_messages(), [])
+
+
+class ClipboardManager(threading.Thread):
+    """A clipboard manager of the test's own, on a connection of its own: asked
+    to save the clipboard (SAVE_TARGETS), it asks the owner for its targets and
+    its text, takes the clipboard over and answers; then it serves the text.
+    One that does not answer only notes that it was asked."""
+
+    def __init__(self, answers=True):
+        super().__init__(daemon=True)
+        self.answers = answers
+        self.d = display.Display()
+        a = self.d.intern_atom
+        self.manager, self.clipboard, self.save = a("CLIPBOARD_MANAGER"), a("CLIPBOARD"), a("SAVE_TARGETS")
+        self.targets_atom, self.utf8 = a("TARGETS"), a("UTF8_STRING")
+        self.prop = a("TEST_MANAGER_DATA")
+        self.win = self.d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self.win.set_selection_owner(self.manager, X.CurrentTime)
+        self.d.sync()
+        self.asked = threading.Event()
+        self.saved_targets, self.saved = [], None
+        self.request = None
+        self.stopping = False
+
+    def stop(self):
+        self.stopping = True
+        self.join(5)
+        self.d.close()
+
+    def run(self):
+        while not self.stopping:
+            while self.d.pending_events():
+                self.handle(self.d.next_event())
+            select.select([self.d.fileno()], [], [], 0.02)
+
+    def reply(self, request, prop):
+        request.requestor.send_event(event.SelectionNotify(
+            time=request.time, requestor=request.requestor, selection=request.selection,
+            target=request.target, property=prop))
+        self.d.flush()
+
+    def handle(self, e):
+        if e.type == X.SelectionRequest and e.selection == self.manager and e.target == self.save:
+            self.asked.set()
+            if self.answers:
+                self.request = e
+                self.win.convert_selection(self.clipboard, self.targets_atom, self.prop, X.CurrentTime)
+                self.d.flush()
+        elif e.type == X.SelectionRequest and e.selection == self.clipboard:
+            if e.target == self.targets_atom:
+                e.requestor.change_property(e.property, Xatom.ATOM, 32, [self.targets_atom, self.utf8])
+            elif e.target == self.utf8 and self.saved is not None:
+                e.requestor.change_property(e.property, self.utf8, 8, self.saved)
+            else:
+                self.reply(e, X.NONE)
+                return
+            self.reply(e, e.property)
+        elif e.type == X.SelectionNotify and e.selection == self.clipboard and self.request is not None:
+            got = self.win.get_full_property(self.prop, X.AnyPropertyType) if e.property != X.NONE else None
+            if e.target == self.targets_atom:
+                self.saved_targets = list(got.value) if got else []
+                self.win.convert_selection(self.clipboard, self.utf8, self.prop, X.CurrentTime)
+                self.d.flush()
+            elif e.target == self.utf8:
+                self.saved = bytes(got.value) if got else None
+                self.win.set_selection_owner(self.clipboard, X.CurrentTime)
+                self.reply(self.request, self.request.property)
+                self.request = None
+
+
+class ClipboardManagerTest(unittest.TestCase):
+    def start_with_a_list_on_the_clipboard(self):
+        niz = Niz(EXE)
+        self.addCleanup(niz.kill)
+        niz.type_into("Edit1", "25")
+        niz.press("Button1")
+        text = niz.read("Edit2")  # copied: the program owns the clipboard now
+        self.assertEqual(len(parse_list(text, leading=3)), 25)
+        return niz, text
+
+    def test_a_list_copied_from_the_program_stays_on_the_clipboard_after_it_closes(self):
+        manager = ClipboardManager()
+        manager.start()
+        self.addCleanup(manager.stop)
+        niz, text = self.start_with_a_list_on_the_clipboard()
+        self.assertEqual(niz.close(), 0)
+        self.assertTrue(manager.asked.is_set(), "the program did not ask the manager")
+        self.assertIn(manager.utf8, manager.saved_targets)
+        self.assertEqual(manager.saved, text.encode())
+        self.assertEqual(get_clipboard(), text)
+
+    def test_a_manager_that_does_not_answer_does_not_keep_the_program(self):
+        manager = ClipboardManager(answers=False)
+        manager.start()
+        self.addCleanup(manager.stop)
+        niz, _ = self.start_with_a_list_on_the_clipboard()
+        self.assertEqual(niz.close(timeout=10), 0)
+        self.assertTrue(manager.asked.is_set())
+
+    def test_a_clipboard_another_program_took_is_not_the_programs_to_hand_over(self):
+        manager = ClipboardManager()
+        manager.start()
+        self.addCleanup(manager.stop)
+        niz, _ = self.start_with_a_list_on_the_clipboard()
+        set_clipboard("another program's text")
+        # xclip returns before its background child has taken the clipboard.
+        wait_for(lambda: get_clipboard() == "another program's text", what="xclip to take the clipboard")
+        self.assertEqual(niz.close(), 0)
+        self.assertFalse(manager.asked.is_set())
+        self.assertEqual(get_clipboard(), "another program's text")
 
 
 if __name__ == "__main__":
