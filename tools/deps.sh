@@ -24,7 +24,7 @@ test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-al
            imagemagick clang libclang-rt-14-dev dpkg-dev file
            desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db
            debhelper lintian devscripts appstream-util
-           at-spi2-core dbus python3-pyatspi)
+           at-spi2-core dbus python3-pyatspi libxfixes-dev strace x11-xserver-utils)
 
 case "${1:-run}" in
   run) pkgs=("${run_pkgs[@]}") ;;

@@ -16,6 +16,7 @@
 #include "platform/forms/Accessibility.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/TextWrap.h"
+#include "platform/forms/X11.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
 
   void Run() {
     show();
+    forms::FollowDesktopConventions(*this);
     Ok_->take_focus();
     Accessibility::ErrorBoxOpened(*this);
     if (Watcher()) {

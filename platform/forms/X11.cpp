@@ -5,10 +5,14 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
+#include <X11/Xresource.h>
 #include <poll.h>
 
+#include <charconv>
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -18,6 +22,17 @@
 // The widget that a requested paste is for: FLTK's own record of it, exported by
 // the library but not declared in its headers.
 extern Fl_Widget* fl_selection_requestor;
+
+namespace {
+// FLTK's flag that its options were read from the preference files, a private
+// member: reached through an explicit instantiation, where access is not checked.
+unsigned char* OptionsReadFlag();
+template <unsigned char* Flag>
+struct TOptionsReadFlag {
+  friend unsigned char* OptionsReadFlag() { return Flag; }
+};
+template struct TOptionsReadFlag<&Fl::options_read_>;
+}  // namespace
 
 namespace forms {
 
@@ -106,6 +121,27 @@ void ReadLargePastes() {
   static const bool Installed = (Fl::add_system_handler(ReadIncrementalPaste, nullptr), true);
   (void)Installed;
 }
+
+int DesktopDensity() {
+  fl_open_display();
+  const char* Resources = XResourceManagerString(fl_display);
+  if (Resources == nullptr) return 0;
+  XrmInitialize();
+  const XrmDatabase Database = XrmGetStringDatabase(Resources);
+  char* Type = nullptr;
+  XrmValue Value{};
+  double Dpi = 0;
+  if (XrmGetResource(Database, "Xft.dpi", "Xft.Dpi", &Type, &Value) == True && Value.addr != nullptr) {
+    const char* Text = Value.addr;
+    // Desktops write a whole number or a decimal one ("96", "122.88"), never
+    // in the regional format.
+    if (std::from_chars(Text, Text + std::strlen(Text), Dpi).ec != std::errc()) Dpi = 0;
+  }
+  if (Database != nullptr) XrmDestroyDatabase(Database);
+  return Dpi >= 1 && Dpi <= 100000 ? static_cast<int>(std::lround(Dpi)) : 0;
+}
+
+void KeepOptionsFromPreferenceFiles() { *OptionsReadFlag() = 1; }
 
 bool FrameExtents(Fl_Window& Window, long Extents[4]) {
   static const Atom Property = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", False);

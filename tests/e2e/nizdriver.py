@@ -65,11 +65,12 @@ def get_clipboard(timeout=30):
 class Niz:
     """One running program and its main window."""
 
-    def __init__(self, exe, env=None, dpi=96):
+    def __init__(self, exe, env=None, dpi=96, wrapper=()):
+        """wrapper: a command the program runs under (strace and its options)."""
         self.exe = exe
         self.scale = dpi / 96
         self.title = title_of(exe)
-        self.proc = subprocess.Popen([exe], env=env or os.environ.copy(),
+        self.proc = subprocess.Popen([*wrapper, exe], env=env or os.environ.copy(),
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.wid = wait_for(lambda: self._own_window("^Form1$"), what="the main window")
         geo = xdo("getwindowgeometry", "--shell", self.wid)

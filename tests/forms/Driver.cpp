@@ -6,6 +6,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -105,12 +106,28 @@ void ShowForm(TForm& Form) {
   FocusWindow(Win);
 }
 
-void ClickAt(Fl_Window* Win, int X, int Y, int Button, int Count) {
+namespace {
+
+void MoveTo(Fl_Window* Win, int X, int Y) {
   int RootX = 0, RootY = 0;
   ToRoot(Win, X, Y, RootX, RootY);
-  Display* D = XDisplay();
-  XTestFakeMotionEvent(D, fl_screen, RootX, RootY, CurrentTime);
+  XTestFakeMotionEvent(XDisplay(), fl_screen, RootX, RootY, CurrentTime);
   Settle();
+}
+
+// The window of a widget and the widget's centre in it.
+Fl_Window* CentreOf(Fl_Widget* Widget, int& X, int& Y) {
+  Fl_Window* Win = Widget->as_window() != nullptr ? Widget->as_window() : Widget->window();
+  X = Widget->w() / 2, Y = Widget->h() / 2;
+  if (Widget->as_window() == nullptr) X += Widget->x(), Y += Widget->y();
+  return Win;
+}
+
+}  // namespace
+
+void ClickAt(Fl_Window* Win, int X, int Y, int Button, int Count) {
+  MoveTo(Win, X, Y);
+  Display* D = XDisplay();
   for (int I = 0; I < Count; ++I) {
     XTestFakeButtonEvent(D, static_cast<unsigned>(Button), True, CurrentTime);
     XTestFakeButtonEvent(D, static_cast<unsigned>(Button), False, CurrentTime);
@@ -119,9 +136,8 @@ void ClickAt(Fl_Window* Win, int X, int Y, int Button, int Count) {
 }
 
 void Click(Fl_Widget* Widget, int Button) {
-  Fl_Window* Win = Widget->as_window() != nullptr ? Widget->as_window() : Widget->window();
-  int X = Widget->w() / 2, Y = Widget->h() / 2;
-  if (Widget->as_window() == nullptr) X += Widget->x(), Y += Widget->y();
+  int X = 0, Y = 0;
+  Fl_Window* Win = CentreOf(Widget, X, Y);
   ClickAt(Win, X, Y, Button);
 }
 
@@ -131,6 +147,12 @@ void PointerOnScreen(int& X, int& Y) {
   int WinX = 0, WinY = 0;
   unsigned Mask = 0;
   XQueryPointer(D, RootWindow(D, fl_screen), &Root, &Child, &X, &Y, &WinX, &WinY, &Mask);
+}
+
+void MovePointerTo(Fl_Widget* Widget) {
+  int X = 0, Y = 0;
+  Fl_Window* Win = CentreOf(Widget, X, Y);
+  MoveTo(Win, X, Y);
 }
 
 void PressKey(std::string_view KeyName, unsigned Modifiers) {
@@ -290,6 +312,51 @@ std::shared_ptr<void> ClipboardOwnerThatNeverAnswers() {
 int TextWidth(Fl_Font Font, int Size, const char* Text, int Bytes) {
   fl_font(Font, Size);
   return static_cast<int>(fl_width(Text, Bytes));
+}
+
+namespace {
+
+// A connection that hears of every change of the pointer's shape.
+Display* ShapeWatch(int& EventBase) {
+  static int Base = 0;
+  static Display* const D = [] {
+    Display* Own = XOpenDisplay(nullptr);
+    int Error = 0;
+    if (Own == nullptr || XFixesQueryExtension(Own, &Base, &Error) == False)
+      throw std::runtime_error("no display with XFixes");
+    XFixesSelectCursorInput(Own, DefaultRootWindow(Own), XFixesDisplayCursorNotifyMask);
+    XSync(Own, False);
+    return Own;
+  }();
+  EventBase = Base;
+  return D;
+}
+
+}  // namespace
+
+unsigned long PointerShape() {
+  int Base = 0;
+  Display* D = ShapeWatch(Base);
+  XSync(XDisplay(), False);  // what the program sent has been done
+  XFixesCursorImage* Image = XFixesGetCursorImage(D);
+  const unsigned long Serial = Image != nullptr ? Image->cursor_serial : 0;
+  if (Image != nullptr) XFree(Image);
+  return Serial;
+}
+
+std::vector<unsigned long> PointerShapeChanges() {
+  int Base = 0;
+  Display* D = ShapeWatch(Base);
+  XSync(XDisplay(), False);
+  XSync(D, False);
+  std::vector<unsigned long> Serials;
+  while (XPending(D) > 0) {
+    XEvent E;
+    XNextEvent(D, &E);
+    if (E.type == Base + XFixesCursorNotify)
+      Serials.push_back(reinterpret_cast<const XFixesCursorNotifyEvent&>(E).cursor_serial);
+  }
+  return Serials;
 }
 
 TRect RectOf(const Fl_Widget* Widget) { return {Widget->x(), Widget->y(), Widget->w(), Widget->h()}; }

@@ -39,6 +39,8 @@ void ClickAt(Fl_Window* Window, int X, int Y, int Button = 1, int Count = 1);
 void Click(Fl_Widget* Widget, int Button = 1);
 // The pointer's position on the screen.
 void PointerOnScreen(int& X, int& Y);
+// Moves the pointer to the centre of a widget, as Click does before it clicks.
+void MovePointerTo(Fl_Widget* Widget);
 
 // Modifiers held while a key is pressed.
 enum TModifier : unsigned { mkNone = 0, mkShift = 1, mkCtrl = 2 };
@@ -73,6 +75,12 @@ std::shared_ptr<void> ClipboardOwnerThatNeverAnswers();
 
 // The width in pixels of Bytes bytes of Text drawn in a font and size.
 int TextWidth(Fl_Font Font, int Size, const char* Text, int Bytes);
+
+// The pointer's shape as the X server shows it (the serial of the cursor it
+// shows, read through XFixes on a connection of the driver's own), and the
+// shapes it took since the last call, in order.
+unsigned long PointerShape();
+std::vector<unsigned long> PointerShapeChanges();
 
 // The widget's rectangle in its window, to compare with design values.
 struct TRect {
