@@ -2,6 +2,7 @@
 # Installs the Debian packages that a purpose needs, only when one is missing.
 #   tools/deps.sh run    what building and starting the program needs
 #   tools/deps.sh test   that, plus what the tests and benchmarks need
+#   tools/deps.sh fuzz   that, plus clang's libFuzzer for tests/fuzz/run-fuzz.sh
 set -euo pipefail
 
 # fluid: the CMake config of libfltk1.3-dev names /usr/bin/fluid and fails without it.
@@ -18,18 +19,22 @@ set -euo pipefail
 # gettext: msgfmt compiles the message catalogs at build time.
 # at-spi2-core, dbus, python3-pyatspi: the private accessibility desktop (bus launcher,
 # registry) of the screen-reader tests and their client, the interface Orca uses.
+# ccache: used when present, so that rebuilds take unchanged sources from its cache.
 run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 scdoc gettext
           libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libglib2.0-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all librsvg2-bin
-           imagemagick clang libclang-rt-14-dev dpkg-dev file
+           imagemagick dpkg-dev file ccache
            desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db
            debhelper lintian devscripts appstream-util
            at-spi2-core dbus python3-pyatspi libxfixes-dev strace x11-xserver-utils)
+# Only the fuzzer needs clang (some 260 MB), not the test command.
+fuzz_pkgs=(clang libclang-rt-14-dev)
 
 case "${1:-run}" in
   run) pkgs=("${run_pkgs[@]}") ;;
   test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  fuzz) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+  *) echo "usage: $0 run|test|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -90,7 +90,8 @@ class Niz:
 
     def click_at(self, x, y):
         xdo("mousemove", "--sync", self.x + self.s(x), self.y + self.s(y))
-        xdo("click", 1)
+        # Without --delay 0, xdotool sleeps 100 ms after the click it has sent.
+        xdo("click", "--delay", "0", 1)
 
     def click(self, control):
         l, t, w, h = CONTROLS[control]
