@@ -1,0 +1,310 @@
+// The module's events, listener and entry: focus, checked items, windows and
+// text told to the bus; the listener the form library calls; the start.
+#include <FL/Fl.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Window.H>
+#include <atk-bridge.h>
+#include <atspi/atspi.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/forms/AccessibleNodes.h"
+#include "platform/forms/ErrorBoxWatcher.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/GLibLoop.h"
+
+namespace Accessibility::detail {
+
+namespace {
+
+// ---- events ----
+
+void Signal(TNode& N, const char* Name) { g_signal_emit_by_name(N.Object, Name); }
+
+void ChildrenChanged(TNode& Parent, TNode& Child, bool Added) {
+  gint Index = 0;
+  for (size_t I = 0; I < Parent.Children.size(); ++I)
+    if (Parent.Children[I].get() == &Child) Index = static_cast<gint>(I);
+  g_signal_emit_by_name(Parent.Object, Added ? "children-changed::add" : "children-changed::remove", Index,
+                        Child.Object);
+}
+
+// An event carries at most this much of the text it names; the whole is
+// there to be read. A list of millions of elements stays out of the bus.
+constexpr size_t EventTextBytes = 64 * 1024;
+
+void TextSignal(TNode& N, bool Insert, bool ByProgram, size_t At, size_t Chars, std::string_view Text) {
+  if (Chars == 0) return;
+  std::string Shown(Text.substr(0, EventTextBytes));
+  while (Shown.size() < Text.size() && !Shown.empty() && (static_cast<unsigned char>(Text[Shown.size()]) & 0xC0) == 0x80)
+    Shown.pop_back();
+  const char* Name = Insert ? (ByProgram ? "text-insert::system" : "text-insert")
+                            : (ByProgram ? "text-remove::system" : "text-remove");
+  g_signal_emit_by_name(N.Object, Name, static_cast<gint>(std::min<size_t>(At, INT_MAX)),
+                        static_cast<gint>(std::min<size_t>(Chars, INT_MAX)), Shown.c_str());
+}
+
+// The caret and the selection, told when they moved.
+void CaretMoved(TNode& N) {
+  const Fl_Input_* Input = InputOf(N);
+  if (Input == nullptr) return;
+  const std::string_view Text = TextOf(N);
+  if (Input->position() != N.Caret) {
+    g_signal_emit_by_name(N.Object, "text-caret-moved",
+                          static_cast<gint>(N.Index.CharOf(Text, static_cast<size_t>(Input->position()))));
+  }
+  if ((Input->position() != Input->mark() || N.Caret != N.Mark) &&
+      (Input->position() != N.Caret || Input->mark() != N.Mark))
+    g_signal_emit_by_name(N.Object, "text-selection-changed");
+  N.Caret = Input->position();
+  N.Mark = Input->mark();
+}
+
+TNode* EditNode(TEdit& Edit) {
+  TNode* Found = nullptr;
+  if (App)
+    Walk(*App, [&](TNode& N) {
+      if (N.Kind == TNodeKind::Edit && N.Control == &Edit) Found = &N;
+    });
+  return Found;
+}
+
+// Focus, checked items, windows: compared once a round of FLTK's loop, so
+// that no control has to tell them.
+void Watch(void*) {
+  if (Stopped || !App) return;
+  const Fl_Widget* Focus = Fl::focus();
+  if (Focus != LastFocus) {
+    TNode* Old = FindNode(LastFocus);
+    TNode* New = FindNode(Focus);
+    LastFocus = Focus;
+    TNode* Window = nullptr;
+    if (New != nullptr)
+      for (Window = New; Window != nullptr && !IsWindow(*Window);) Window = Window->Parent;
+    if (Window != nullptr && Window != LastWindow) {
+      if (LastWindow != nullptr) {
+        Signal(*LastWindow, "deactivate");
+        atk_object_notify_state_change(LastWindow->Object, ATK_STATE_ACTIVE, FALSE);
+      }
+      LastWindow = Window;
+      Signal(*Window, "activate");
+      atk_object_notify_state_change(Window->Object, ATK_STATE_ACTIVE, TRUE);
+    }
+    if (Old != nullptr) atk_object_notify_state_change(Old->Object, ATK_STATE_FOCUSED, FALSE);
+    if (New != nullptr) atk_object_notify_state_change(New->Object, ATK_STATE_FOCUSED, TRUE);
+  }
+  Walk(*App, [](TNode& N) {
+    if (N.Kind == TNodeKind::RadioGroup && Alive(N)) {
+      SyncItems(N);
+      const int Now = CheckedItem(N);
+      if (Now != N.Checked) {
+        if (N.Checked >= 0 && static_cast<size_t>(N.Checked) < N.Children.size())
+          atk_object_notify_state_change(N.Children[static_cast<size_t>(N.Checked)]->Object, ATK_STATE_CHECKED, FALSE);
+        if (Now >= 0) atk_object_notify_state_change(N.Children[static_cast<size_t>(Now)]->Object, ATK_STATE_CHECKED, TRUE);
+        N.Checked = Now;
+      }
+    } else if (N.Kind == TNodeKind::Edit && Alive(N)) {
+      CaretMoved(N);
+    } else if (N.Kind == TNodeKind::Form && Alive(N)) {
+      const bool Shown = static_cast<Fl_Window*>(N.Control->Handle())->shown() != 0;
+      if (Shown != N.Shown) {
+        N.Shown = Shown;
+        Signal(N, Shown ? "create" : "destroy");
+        atk_object_notify_state_change(N.Object, ATK_STATE_SHOWING, Shown);
+      }
+    }
+  });
+}
+
+// ---- the listener ----
+
+// What a typed change may take away is saved before it: the whole of a text
+// up to this size, otherwise the selection and this much around it.
+constexpr size_t WholeCopyBytes = 1 << 20;
+constexpr size_t ContextBytes = 4096;
+
+class TLayer final : public TListener {
+ public:
+  void EditChanging(TEdit& Edit, bool Whole) override {
+    TNode* N = EditNode(Edit);
+    if (N == nullptr || Stopped) return;
+    Fl_Input_* Input = InputOf(*N);
+    const std::string_view Text = TextOf(*N);
+    N->OldSize = Text.size();
+    N->OldChars = N->Index.CharCount(Text);
+    N->OldPosition = Input->position();
+    N->OldMark = Input->mark();
+    N->HaveCapture = false;
+    if (Whole) {
+      // The program replaces all of it: told while the old text is still there.
+      TextSignal(*N, false, true, 0, N->OldChars, Text);
+      return;
+    }
+    Input->clear_changed();
+    const size_t From = static_cast<size_t>(std::min(N->OldPosition, N->OldMark));
+    const size_t To = static_cast<size_t>(std::max(N->OldPosition, N->OldMark));
+    if (Text.size() <= WholeCopyBytes) {
+      N->CapturedFrom = 0;
+      N->Captured.assign(Text);
+      N->HaveCapture = true;
+    } else if (To - From <= WholeCopyBytes) {
+      N->CapturedFrom = From > ContextBytes ? From - ContextBytes : 0;
+      N->Captured.assign(Text.substr(N->CapturedFrom, To + ContextBytes - N->CapturedFrom));
+      N->HaveCapture = true;
+    }
+  }
+
+  void EditChanged(TEdit& Edit, bool Whole) override {
+    TNode* N = EditNode(Edit);
+    if (N == nullptr || Stopped) return;
+    Fl_Input_* Input = InputOf(*N);
+    const std::string_view Text = TextOf(*N);
+    if (Whole) {
+      N->Index.Invalidate();
+      TextSignal(*N, true, true, 0, N->Index.CharCount(Text), Text);
+      CaretMoved(*N);
+      return;
+    }
+    if (!Input->changed()) return;
+    Input->clear_changed();
+    // The changed bytes: [At, At + Removed) of the old text became
+    // [At, At + Inserted) of the new one.
+    size_t At = 0, Removed = N->OldSize, Inserted = Text.size();
+    if (Known.Edit == &Edit && Known.At + Known.Removed <= N->OldSize &&
+        N->OldSize - Known.Removed + Known.Inserted == Text.size()) {
+      At = Known.At, Removed = Known.Removed, Inserted = Known.Inserted;
+    } else if (N->HaveCapture && N->CapturedFrom == 0 && N->Captured.size() == N->OldSize) {
+      const std::string_view Old = N->Captured;
+      const size_t Shorter = std::min(Old.size(), Text.size());
+      while (At < Shorter && Old[At] == Text[At]) ++At;
+      size_t Same = 0;
+      while (Same < Shorter - At && Old[Old.size() - 1 - Same] == Text[Text.size() - 1 - Same]) ++Same;
+      // Keep whole characters on both sides of the change.
+      while (At > 0 && At < Text.size() && (static_cast<unsigned char>(Text[At]) & 0xC0) == 0x80) --At;
+      while (Same > 0 && (static_cast<unsigned char>(Text[Text.size() - Same]) & 0xC0) == 0x80) --Same;
+      Removed = Old.size() - At - Same;
+      Inserted = Text.size() - At - Same;
+    } else {
+      // A long text: the change starts where the caret or the selection was
+      // or now is, and ends at the new caret.
+      const auto Lo = static_cast<size_t>(std::min({N->OldPosition, N->OldMark, Input->position(), Input->mark()}));
+      const auto Hi = static_cast<size_t>(std::max(Input->position(), Input->mark()));
+      const long long Grown = static_cast<long long>(Text.size()) - static_cast<long long>(N->OldSize);
+      const long long Gone = static_cast<long long>(Hi - Lo) - Grown;
+      if (Hi >= Lo && Gone >= 0 && Lo + static_cast<size_t>(Gone) <= N->OldSize) {
+        At = Lo, Inserted = Hi - Lo, Removed = static_cast<size_t>(Gone);
+      }
+    }
+    std::string_view Lost;
+    if (N->HaveCapture && At >= N->CapturedFrom && At + Removed <= N->CapturedFrom + N->Captured.size())
+      Lost = std::string_view(N->Captured).substr(At - N->CapturedFrom, Removed);
+    N->Index.Replaced(Text, At, Removed, Inserted);
+    const size_t AtChar = N->Index.CharOf(Text, At);
+    const size_t InsertedChars = N->Index.CharOf(Text, At + Inserted) - AtChar;
+    const size_t NewChars = N->Index.CharCount(Text);
+    const long long RemovedChars = static_cast<long long>(InsertedChars) + static_cast<long long>(N->OldChars) -
+                                   static_cast<long long>(NewChars);
+    if (RemovedChars > 0) TextSignal(*N, false, false, AtChar, static_cast<size_t>(RemovedChars), Lost);
+    TextSignal(*N, true, false, AtChar, InsertedChars, Text.substr(At, Inserted));
+    N->Captured.clear();
+    N->Captured.shrink_to_fit();
+    N->HaveCapture = false;
+    CaretMoved(*N);
+  }
+
+  void ControlGone(TControl& Control) override {
+    if (!App) return;
+    for (size_t I = 0; I < App->Children.size(); ++I) {
+      TNode& F = *App->Children[I];
+      if (F.Kind == TNodeKind::Form && F.Control == &Control) {
+        Walk(F, [](TNode& N) { N.Control = nullptr; });
+        if (!Stopped) {
+          ChildrenChanged(*App, F, false);
+          atk_object_notify_state_change(F.Object, ATK_STATE_DEFUNCT, TRUE);
+        }
+        if (LastWindow == &F) LastWindow = nullptr;
+        App->Children.erase(App->Children.begin() + static_cast<long>(I));
+        return;
+      }
+    }
+    Walk(*App, [&](TNode& N) {
+      if (N.Control == &Control && N.Kind != TNodeKind::Form) N.Control = nullptr;
+    });
+  }
+
+  void ErrorBoxOpened(TErrorBoxView& Box) override {
+    if (Stopped) return;
+    TNode* B = Add(*App, TNodeKind::ErrorBox);
+    B->Box = &Box;
+    Add(*B, TNodeKind::BoxText);
+    Add(*B, TNodeKind::BoxButton);
+    ChildrenChanged(*App, *B, true);
+    Signal(*B, "create");
+  }
+
+  void ErrorBoxClosed(TErrorBoxView& Box) override {
+    if (!App) return;
+    for (size_t I = 0; I < App->Children.size(); ++I) {
+      TNode& B = *App->Children[I];
+      if (B.Kind != TNodeKind::ErrorBox || B.Box != &Box) continue;
+      if (!Stopped) {
+        if (LastWindow == &B) Signal(B, "deactivate");
+        Signal(B, "destroy");
+        ChildrenChanged(*App, B, false);
+      }
+      Walk(B, [](TNode& N) { N.Box = nullptr; });
+      if (!Stopped) atk_object_notify_state_change(B.Object, ATK_STATE_DEFUNCT, TRUE);
+      if (LastWindow == &B) LastWindow = nullptr;
+      const Fl_Widget* Focus = LastFocus;
+      App->Children.erase(App->Children.begin() + static_cast<long>(I));
+      if (FindNode(Focus) == nullptr) LastFocus = nullptr;  // the box's OK is gone
+      return;
+    }
+  }
+
+  void Stop() override {
+    Stopped = true;
+    Fl::remove_check(Watch);
+    Fl::remove_timeout(RunActions);
+    LeaveGLibLoop();
+  }
+};
+
+TLayer TheLayer;
+
+// ---- the entry ----
+
+AtkObject* Root() { return App ? App->Object : nullptr; }
+const gchar* ToolkitName() { return "FLTK"; }
+const gchar* ToolkitVersion() { return "1.3"; }
+
+}  // namespace
+
+}  // namespace Accessibility::detail
+
+extern "C" __attribute__((visibility("default"))) Accessibility::TListener* NizAccessibilityStart(
+    Accessibility::THost* TheHost) {
+  using namespace Accessibility;
+  using namespace Accessibility::detail;
+  if (TheHost == nullptr || TheHost->MainForm() == nullptr) return nullptr;
+  // Without a bus that answers there is nothing to serve: no loop is joined.
+  if (atspi_get_a11y_bus() == nullptr) return nullptr;
+  Host = TheHost;
+  auto* Util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
+  Util->get_root = Root;
+  Util->get_toolkit_name = ToolkitName;
+  Util->get_toolkit_version = ToolkitVersion;
+  App = std::make_unique<TNode>();
+  App->Kind = TNodeKind::Application;
+  App->Object = NewObject(TNodeKind::Application);
+  reinterpret_cast<TAccessible*>(App->Object)->Node = App.get();
+  AddForm(*Host->MainForm());
+  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+    App.reset();
+    return nullptr;
+  }
+  JoinGLibLoop();
+  Fl::add_check(Watch);  // ahead of GLib's iteration, which sends what it told
+  return &TheLayer;
+}

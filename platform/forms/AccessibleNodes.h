@@ -1,0 +1,112 @@
+// What the accessibility module's files share: the node behind each ATK object,
+// the layer's state and the helpers they call across files.
+#pragma once
+
+#include <atk/atk.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/forms/Accessibility.h"
+#include "platform/forms/AccessibleText.h"
+
+class Fl_Widget;
+class Fl_Input_;
+
+namespace Accessibility::detail {
+
+enum class TNodeKind { Application, Form, Label, Edit, Button, RadioGroup, RadioItem, ErrorBox, BoxText, BoxButton };
+
+struct TNode;
+
+// The instance of every ATK type here: ATK's object and the node it shows.
+struct TAccessible {
+  AtkObject Parent;
+  TNode* Node;
+};
+struct TAccessibleClass {
+  AtkObjectClass Parent;
+};
+
+struct TNode {
+  TNodeKind Kind;
+  TNode* Parent = nullptr;
+  std::vector<std::unique_ptr<TNode>> Children;
+  AtkObject* Object = nullptr;  // one reference, ours
+  TControl* Control = nullptr;  // the form, the control, or an item's group
+  int Item = -1;
+  TErrorBoxView* Box = nullptr;
+  std::string Name;  // what get_name handed out last
+
+  // An edit box: its offsets, and what it was before a change.
+  TTextIndex Index;
+  int Caret = -1, Mark = -1;
+  size_t OldSize = 0, OldChars = 0;
+  int OldPosition = 0, OldMark = 0;
+  std::string Captured;  // old bytes [CapturedFrom, CapturedFrom + size)
+  size_t CapturedFrom = 0;
+  bool HaveCapture = false;
+
+  int Checked = -2;  // a radio group: the item last told as checked
+  bool Shown = false;  // a window: last told as shown
+
+  ~TNode() {
+    Children.clear();
+    if (Object != nullptr) {
+      reinterpret_cast<TAccessible*>(Object)->Node = nullptr;
+      g_object_unref(Object);
+    }
+  }
+};
+
+// The layer's state (AccessibleTree.cpp).
+extern THost* Host;
+extern std::unique_ptr<TNode> App;
+extern bool Stopped;
+extern const Fl_Widget* LastFocus;
+extern TNode* LastWindow;
+// A change the layer makes itself (through editable text): its bytes are known.
+struct TKnownChange {
+  const TEdit* Edit = nullptr;
+  size_t At = 0, Removed = 0, Inserted = 0;
+};
+extern TKnownChange Known;
+
+inline TNode* NodeOf(gpointer Object) { return reinterpret_cast<TAccessible*>(Object)->Node; }
+
+void Walk(TNode& N, const auto& Visit) {
+  Visit(N);
+  for (auto& C : N.Children) Walk(*C, Visit);
+}
+
+// What a node shows (AccessibleTree.cpp).
+Fl_Widget* WidgetOf(const TNode& N);
+bool Alive(const TNode& N);
+Fl_Input_* InputOf(const TNode& N);
+std::string_view TextOf(const TNode& N);
+TNode* FindNode(const Fl_Widget* W);
+int CheckedItem(const TNode& Group);
+bool Blocked(const TNode& N);
+std::string NameOf(TNode& N);
+AtkRole RoleOf(const TNode& N);
+bool IsWindow(const TNode& N);
+bool Focusable(const TNode& N);
+
+// Building the tree, and labels (AccessibleTree.cpp).
+TNode* Add(TNode& Parent, TNodeKind Kind);
+void SyncItems(TNode& Group);
+void AddForm(TForm& Form);
+TNode* LabelOf(TNode& Edit);
+std::vector<TNode*> LabelledBy(TNode& Label);
+
+// The ATK side (AccessibleObject.cpp, AccessibleTextIface.cpp).
+AtkObject* NewObject(TNodeKind Kind);
+void Extents(AtkComponent* Component, gint* X, gint* Y, gint* W, gint* H, AtkCoordType Coords);
+void RunActions(void*);
+void TextInit(gpointer Iface, gpointer);
+void EditableInit(gpointer Iface, gpointer);
+
+}  // namespace Accessibility::detail
