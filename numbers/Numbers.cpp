@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "numbers/ExchangeSort.h"
+#include "numbers/DescendingSort.h"
 #include "platform/rtl/HugePages.h"
 #include "platform/rtl/MemoryManager.h"
 #include "platform/rtl/Random.h"
@@ -116,9 +116,7 @@ std::string ListText(std::span<const int32_t> Values) {
 // ---------------------------------------------------------------------------
 // The four operations
 
-void SortDescending() {
-  ExchangeSortDescending(Elements.Data(), static_cast<size_t>(ElementCount), TNoExchangeObserver());
-}
+void SortDescending() { SortValuesDescending(Elements.Data(), static_cast<size_t>(ElementCount)); }
 
 int64_t SumDivisibleBy3AtEvenIndices() {
   int64_t Sum = 0;
