@@ -19,6 +19,7 @@
 #include "numbers/Numbers.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/VectorPath.h"
 
 namespace {
 
@@ -256,4 +257,32 @@ BENCHMARK(BM_Op3Mean)->Name("op3/MeanValue")->Apply(Decades)->Unit(benchmark::kM
 BENCHMARK(BM_Op3MeanText)->Name("op3/MeanText(MeanValue)")->Arg(Ten7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpPlainSum64)->Name("op/plain-sum64")->Apply(Decades)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The generator and the list text on each vector path this processor runs,
+// forced one at a time; the rows above use the widest, as the program does.
+template <class Work>
+void OnPath(benchmark::State& State, TVectorPath Path, Work Run) {
+  UseVectorPath(Path);
+  Run(State);
+  UseVectorPath(WidestVectorPath());
+}
+
+int main(int argc, char** argv) {
+  for (TVectorPath Path : {TVectorPath::Sse2, TVectorPath::Avx2, TVectorPath::Avx512}) {
+    if (static_cast<int>(Path) > static_cast<int>(WidestVectorPath())) continue;
+    const std::string Name = VectorPathName(Path);
+    benchmark::RegisterBenchmark(("fill/RandomFill-warm-" + Name).c_str(),
+                                 [Path](benchmark::State& S) { OnPath(S, Path, BM_FillRandomFillWarm); })
+        ->Arg(Ten7)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("list/ListText-" + Name).c_str(),
+                                 [Path](benchmark::State& S) { OnPath(S, Path, BM_ListTextOurs); })
+        ->Arg(Ten7)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::AddCustomContext("vector_path", VectorPathName(WidestVectorPath()));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

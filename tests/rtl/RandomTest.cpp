@@ -1,5 +1,6 @@
 #include "platform/rtl/Random.h"
 #include "platform/rtl/VectorPath.h"
+#include "tests/rtl/VectorPaths.h"
 
 #include <gtest/gtest.h>
 #include <time.h>
@@ -74,19 +75,6 @@ TEST(RandSeed, SameSeedGivesSameSequenceOtherSeedAnother) {
   RandSeed(8);
   EXPECT_NE(Fill(5000, 100), First);
 }
-
-// The vector paths that this processor can run, the widest last.
-std::vector<TVectorPath> RunnablePaths() {
-  std::vector<TVectorPath> Paths;
-  for (TVectorPath P : {TVectorPath::Sse2, TVectorPath::Avx2, TVectorPath::Avx512})
-    if (static_cast<int>(P) <= static_cast<int>(WidestVectorPath())) Paths.push_back(P);
-  return Paths;
-}
-
-// Puts the widest path back when a test that forced another ends.
-struct TWidestPathAfter {
-  ~TWidestPathAfter() { UseVectorPath(WidestVectorPath()); }
-};
 
 TEST(VectorPath, TheWidestIsInUseAndOnlyRunnablePathsCanBeChosen) {
   TWidestPathAfter Restore;
