@@ -204,7 +204,7 @@ def main(argv):
     reps = kreiraj[0]["reps"] if kreiraj else 0
 
     out = [SECTION, "",
-           "Run every benchmark and print this section (several minutes, up to ~9 GiB of memory; run it",
+           "Run every benchmark and print this section (several minutes, up to ~7 GiB of memory; run it",
            "alone; `--readme` also writes it here):", "", "    tools/bench", "",
            f"Latest figures: {today}, {os.cpu_count()} cores ({cpu}), Release build on the {vector_path}",
            "vector path (the widest this processor has), the window in a private Xvfb display. Each",
