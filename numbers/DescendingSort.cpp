@@ -1,6 +1,7 @@
 #include "numbers/DescendingSort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -9,19 +10,40 @@
 
 #include "platform/rtl/HugePages.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace DescendingSortDetail {
 
 namespace {
 
 constexpr uint32_t SmallValues = 100;  // 0..99
 constexpr uint32_t CountingLimit = 1u << 16;
+// Arrays of more bytes than a processor's caches hold are written back past them.
+constexpr size_t StreamingBytes = size_t{32} << 20;
 // Below this a sort by comparison beats the radix sort's fixed cost (four
 // tables of 256 counts walked per pass).
 constexpr size_t RadixFrom = 256;
 
+// std::fill_n past the caches: an array larger than they are is not read
+// first to be overwritten (the caller fences after the last).
+int32_t* StreamFill(int32_t* P, size_t Count, int32_t V) {
+#if defined(__SSE2__)
+  int32_t* const End = P + Count;
+  while (P < End && reinterpret_cast<uintptr_t>(P) % 16 != 0) *P++ = V;
+  const __m128i Four = _mm_set1_epi32(V);
+  for (; End - P >= 4; P += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(P), Four);
+  std::fill(P, End, V);
+  return End;
+#else
+  return std::fill_n(P, Count, V);
+#endif
+}
+
 }  // namespace
 
-bool SortSmallValues(int32_t* A, size_t N) {
+bool SortSmallValues(int32_t* A, size_t N, bool Streaming) {
   // Four tables, so that equal neighbours do not wait on each other's count;
   // the last entry of each counts the values outside 0..99.
   alignas(64) size_t Counts[4][SmallValues + 1] = {};
@@ -44,8 +66,11 @@ bool SortSmallValues(int32_t* A, size_t N) {
   int32_t* P = A;
   for (int32_t V = static_cast<int32_t>(SmallValues) - 1; V >= 0; --V) {
     const size_t Count = Counts[0][V] + Counts[1][V] + Counts[2][V] + Counts[3][V];
-    P = std::fill_n(P, Count, V);
+    P = Streaming ? StreamFill(P, Count, V) : std::fill_n(P, Count, V);
   }
+#if defined(__SSE2__)
+  if (Streaming) _mm_sfence();
+#endif
   return true;
 }
 
@@ -102,7 +127,7 @@ void SortByComparison(int32_t* A, size_t N) { std::sort(A, A + N, std::greater<>
 void SortValuesDescending(int32_t* A, size_t N) {
   using namespace DescendingSortDetail;
   if (N < 2) return;
-  if (SortSmallValues(A, N)) return;
+  if (SortSmallValues(A, N, N * sizeof *A >= StreamingBytes)) return;
 
   int32_t Min = A[0], Max = A[0];
   for (size_t I = 1; I < N; ++I) {

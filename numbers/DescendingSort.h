@@ -15,9 +15,10 @@ void SortValuesDescending(int32_t* A, size_t N);
 // The paths one by one, for tests and benchmarks; each sorts A[0..N) in place.
 namespace DescendingSortDetail {
 
-// Values 0..99 only: counts them and writes them back. Returns false, with A
-// as it was, when some value lies outside 0..99.
-bool SortSmallValues(int32_t* A, size_t N);
+// Values 0..99 only: counts them and writes them back, Streaming past the
+// caches (for an array larger than they are). Returns false, with A as it
+// was, when some value lies outside 0..99.
+bool SortSmallValues(int32_t* A, size_t N, bool Streaming);
 
 // Values in Min..Max, with Max - Min below 2^16 (a table of that many counts).
 // Returns false, with A as it was, when the table cannot be had.

@@ -48,9 +48,13 @@ void ExpectSorted(const TValues& Input, const TValues& Expected) {
   EXPECT_EQ(FirstDifference(Dispatched, Expected), "") << "SortValuesDescending";
 
   const bool Small = std::all_of(Input.begin(), Input.end(), [](int32_t V) { return V >= 0 && V <= 99; });
-  TValues Counted = Input;
-  EXPECT_EQ(SortSmallValues(Counted.data(), Counted.size()), Small) << "SortSmallValues accepts only 0..99";
-  EXPECT_EQ(FirstDifference(Counted, Small ? Expected : Input), "") << "SortSmallValues";
+  for (const bool Streaming : {false, true}) {
+    TValues Counted = Input;
+    EXPECT_EQ(SortSmallValues(Counted.data(), Counted.size(), Streaming), Small)
+        << "SortSmallValues accepts only 0..99";
+    EXPECT_EQ(FirstDifference(Counted, Small ? Expected : Input), "")
+        << "SortSmallValues" << (Streaming ? ", streaming" : "");
+  }
 
   if (!Input.empty()) {
     const auto [Low, High] = std::minmax_element(Input.begin(), Input.end());
