@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-// The exchange sort exactly as the window's steps describe it: two loops,
-// exchange when the later element is strictly greater.
-void LiteralExchangeSort(int32_t* Values, size_t Count);
-
 // One plain pass that sums every element into 64 bits.
 int64_t PlainSum64(const int32_t* Values, size_t Count);
 

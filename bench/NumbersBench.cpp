@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "numbers/Numbers.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/VectorPath.h"
 
 namespace {
 
@@ -149,40 +151,52 @@ void BM_CreateWithList(benchmark::State& State) {
   State.counters["text_bytes"] = static_cast<double>(Length);
 }
 
-// --- exchange sort ----------------------------------------------------------
+// --- sort -------------------------------------------------------------------
 
 bool SortedDescending(std::span<const int32_t> Got, std::vector<int32_t> Expected) {
   std::sort(Expected.begin(), Expected.end(), std::greater<>());
   return std::equal(Got.begin(), Got.end(), Expected.begin(), Expected.end());
 }
 
+// Arbitrary 32-bit values, the same for ours and the baseline.
+std::vector<int32_t> Fixed32BitValues(size_t Count) {
+  std::mt19937 Generator(54321);
+  std::vector<int32_t> Out(Count);
+  std::generate(Out.begin(), Out.end(), [&] { return static_cast<int32_t>(Generator()); });
+  return Out;
+}
+
+// Each repetition sorts the unsorted values afresh; only the sort is timed.
+template <class Sort>
+void TimeSorts(benchmark::State& State, const std::vector<int32_t>& Values, std::span<int32_t> Work, Sort Run) {
+  for (auto _ : State) {
+    std::copy(Values.begin(), Values.end(), Work.begin());
+    benchmark::ClobberMemory();
+    const auto T0 = std::chrono::steady_clock::now();
+    Run();
+    benchmark::ClobberMemory();
+    State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
+  }
+  if (!SortedDescending(Work, Values)) State.SkipWithError("not in non-increasing order");
+  SetCounters(State, static_cast<int64_t>(Values.size()));
+}
+
 void BM_SortOurs(benchmark::State& State) {
   const std::vector<int32_t> Values = FixedValues(static_cast<size_t>(State.range(0)));
   LoadElements(Values);
-  for (auto _ : State) {
-    State.PauseTiming();
-    std::copy(Values.begin(), Values.end(), Elements.begin());
-    State.ResumeTiming();
-    SortDescending();
-    benchmark::ClobberMemory();
-  }
-  // The literal sort's result is the one descending order of these values.
-  if (!SortedDescending(Elements, Values)) State.SkipWithError("not the literal sort's result");
-  SetCounters(State, State.range(0));
+  TimeSorts(State, Values, Elements, [] { SortDescending(); });
 }
 
-void BM_SortLiteralO2(benchmark::State& State) {
-  const std::vector<int32_t> Values = FixedValues(static_cast<size_t>(State.range(0)));
-  std::vector<int32_t> Work;
-  for (auto _ : State) {
-    State.PauseTiming();
-    Work = Values;
-    State.ResumeTiming();
-    LiteralExchangeSort(Work.data(), Work.size());
-    benchmark::ClobberMemory();
-  }
-  if (!SortedDescending(Work, Values)) State.SkipWithError("the baseline does not sort");
-  SetCounters(State, State.range(0));
+void BM_Sort32BitOurs(benchmark::State& State) {
+  const std::vector<int32_t> Values = Fixed32BitValues(static_cast<size_t>(State.range(0)));
+  LoadElements(Values);
+  TimeSorts(State, Values, Elements, [] { SortDescending(); });
+}
+
+void BM_Sort32BitStd(benchmark::State& State) {
+  const std::vector<int32_t> Values = Fixed32BitValues(static_cast<size_t>(State.range(0)));
+  std::vector<int32_t> Copy(Values.size());
+  TimeSorts(State, Values, Copy, [&Copy] { std::sort(Copy.begin(), Copy.end(), std::greater<>()); });
 }
 
 // --- operations 1, 2, 3 -----------------------------------------------------
@@ -233,8 +247,9 @@ BENCHMARK(BM_ListTextToString)->Name("list/to_string")->Arg(Ten7)->Unit(benchmar
 
 BENCHMARK(BM_CreateWithList)->Name("kreiraj-text/ours")->Apply(Decades)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_SortOurs)->Name("sort/SortDescending")->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortLiteralO2)->Name("sort/literal-O2")->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortOurs)->Name("sort/SortDescending")->Apply(Decades)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort32BitOurs)->Name("sort32/SortDescending")->Arg(Ten7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort32BitStd)->Name("sort32/std-sort-greater")->Arg(Ten7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Op1Sum)->Name("op1/SumDivisibleBy3AtEvenIndices")->Apply(Decades)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Op2Max)->Name("op2/MaxAtEvenIndices")->Apply(Decades)->Unit(benchmark::kMillisecond);
@@ -242,4 +257,32 @@ BENCHMARK(BM_Op3Mean)->Name("op3/MeanValue")->Apply(Decades)->Unit(benchmark::kM
 BENCHMARK(BM_Op3MeanText)->Name("op3/MeanText(MeanValue)")->Arg(Ten7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpPlainSum64)->Name("op/plain-sum64")->Apply(Decades)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The generator and the list text on each vector path this processor runs,
+// forced one at a time; the rows above use the widest, as the program does.
+template <class Work>
+void OnPath(benchmark::State& State, TVectorPath Path, Work Run) {
+  UseVectorPath(Path);
+  Run(State);
+  UseVectorPath(WidestVectorPath());
+}
+
+int main(int argc, char** argv) {
+  for (TVectorPath Path : {TVectorPath::Sse2, TVectorPath::Avx2, TVectorPath::Avx512}) {
+    if (static_cast<int>(Path) > static_cast<int>(WidestVectorPath())) continue;
+    const std::string Name = VectorPathName(Path);
+    benchmark::RegisterBenchmark(("fill/RandomFill-warm-" + Name).c_str(),
+                                 [Path](benchmark::State& S) { OnPath(S, Path, BM_FillRandomFillWarm); })
+        ->Arg(Ten7)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("list/ListText-" + Name).c_str(),
+                                 [Path](benchmark::State& S) { OnPath(S, Path, BM_ListTextOurs); })
+        ->Arg(Ten7)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::AddCustomContext("vector_path", VectorPathName(WidestVectorPath()));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -4,13 +4,15 @@
 //   kreiraj COUNT... : "kreiraj" click to list drawn, against the toolkit floor
 //                      (an FLTK input of the same size given the same text and
 //                      redrawn)
-//   radi COUNT...    : each operation's "radi" click to result drawn
+//   radi COUNT...    : each operation's "radi" click to result drawn; the
+//                      sort's against a "kreiraj" click at the same count
 //   literal COUNT    : the list built in the control element by element (read
 //                      Edit2, append, write back), against our handler
-//   peak COUNT       : "kreiraj", then operations 1, 2, 3: peak resident memory
-//                      against the array's bytes plus the list text's bytes
+//   peak COUNT       : "kreiraj", then the four operations: peak resident
+//                      memory against the array's bytes plus the two list texts'
+//                      (Edit2, Edit3)
 // Options: --reps N (repetitions, the median is reported), --sort-limit N (the
-// largest count that radi sorts). Prints one JSON object; error boxes that
+// largest count that radi sorts; all by default). Prints one JSON object; error boxes that
 // open are closed and listed in it.
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
@@ -71,6 +73,13 @@ double Median(std::vector<double> V) {
 
 
 Fl_Widget* Widget(TControl* Control) { return static_cast<Fl_Widget*>(Control->Handle()); }
+
+// The length of an edit box's text, read without a copy of it.
+int64_t TextSize(TControl* Edit) {
+  const auto* Input = dynamic_cast<const Fl_Input_*>(Widget(Edit));
+  if (Input == nullptr) throw Exception("not an input");
+  return Input->size();
+}
 
 // The length of " " + ListText(Elements), counted without making the text.
 int64_t ListBytes() {
@@ -179,24 +188,37 @@ json Kreiraj(const std::vector<int64_t>& Counts, int Reps) {
   return Rows;
 }
 
+// Each operation's click to result drawn. The sort's every repetition gets a
+// freshly drawn array (by a "kreiraj" click, itself timed: the baseline that
+// the sort's click is compared with, at the same count, in turn with it).
 json Radi(const std::vector<int64_t>& Counts, int Reps, int64_t SortLimit) {
   json Rows = json::array();
   for (int64_t Count : Counts) {
     json Row = {{"count", Count}};
     for (int Item = 0; Item < 4; ++Item) {
       if (Item == 0 && Count > SortLimit) continue;
-      std::vector<double> Times;
+      std::vector<double> Times, Kreiraj, Ratios;
+      bool Sorted = true;
       for (int I = 0; I < Reps; ++I) {
-        // Each sort gets a freshly drawn array, not the sorted one.
-        if (I == 0 || Item == 0) ClickKreiraj(Count);
+        if (I == 0 || Item == 0) Kreiraj.push_back(ClickKreiraj(Count).Ms);
         Form1->RadioGroup1->SetItemIndex(Item);
         Drawn();
         Times.push_back(TimeMs([] {
           Form1->Button2->Click();
           Drawn();
         }));
+        if (Item == 0) {
+          Ratios.push_back(Times.back() / Kreiraj.back());
+          Sorted = Sorted && std::is_sorted(Elements.begin(), Elements.end(), std::greater<>()) &&
+                   TextSize(Form1->Edit3) + 1 == TextSize(Form1->Edit2);
+        }
       }
       Row["item" + std::to_string(Item) + "_ms"] = Median(Times);
+      if (Item == 0) {
+        Row["item0_kreiraj_ms"] = Median(Kreiraj);
+        Row["item0_ratio"] = Median(Ratios);
+        Row["item0_sorted"] = Sorted;
+      }
     }
     Rows.push_back(Row);
   }
@@ -234,13 +256,15 @@ json Literal(int64_t Count, int Reps) {
   return {{"count", Count}, {"reps", Reps}, {"ours_ms", Median(Ours)}, {"literal_ms", Median(Steps)}};
 }
 
+// "kreiraj", then the four operations, the sort first: the peak against the
+// array and the two list texts it leaves (Edit2, and Edit3 from the sort).
 json Peak(int64_t Count) {
   const long Before = StatusKiB("self", "VmHWM");
   const double KreirajMs = ClickKreiraj(Count).Ms;
   const bool Created = Elements.Length() == Count;
   const long AfterKreiraj = StatusKiB("self", "VmHWM");
   json Ops = json::object();
-  for (int Item = 1; Item <= 3; ++Item) {
+  for (int Item = 0; Item <= 3; ++Item) {
     Form1->RadioGroup1->SetItemIndex(Item);
     Ops["item" + std::to_string(Item) + "_ms"] = TimeMs([] {
       Form1->Button2->Click();
@@ -251,8 +275,11 @@ json Peak(int64_t Count) {
   rusage Usage{};
   getrusage(RUSAGE_SELF, &Usage);
   const int64_t ArrayBytes = static_cast<int64_t>(Elements.Length()) * 4;
+  const bool Sorted = std::is_sorted(Elements.begin(), Elements.end(), std::greater<>()) &&
+                      TextSize(Form1->Edit3) + 1 == TextSize(Form1->Edit2);
   return {{"count", Count},
           {"created", Created},
+          {"sorted", Created && Sorted},
           {"kreiraj_ms", KreirajMs},
           {"ops", Ops},
           {"results", {Form1->Edit4->Text(), Form1->Edit5->Text(), Form1->Edit6->Text()}},
@@ -261,7 +288,8 @@ json Peak(int64_t Count) {
           {"hwm_kib", After},
           {"ru_maxrss_kib", Usage.ru_maxrss},
           {"array_bytes", ArrayBytes},
-          {"text_bytes", Created ? ListBytes() : 0}};
+          {"text_bytes", Created ? TextSize(Form1->Edit2) : 0},
+          {"sorted_text_bytes", Created ? TextSize(Form1->Edit3) : 0}};
 }
 
 std::vector<int64_t> Counts(int argc, char** argv, int& Arg) {
@@ -281,7 +309,7 @@ int main(int argc, char** argv) {
   int Arg = 2;
   const std::vector<int64_t> List = Counts(argc, argv, Arg);
   int Reps = 5;
-  int64_t SortLimit = 100000;
+  int64_t SortLimit = INT64_MAX;
   for (; Arg + 1 < argc; Arg += 2) {
     const std::string_view A = argv[Arg];
     if (A == "--reps") Reps = StrToInt(argv[Arg + 1]);

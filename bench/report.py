@@ -21,19 +21,24 @@ def load(path):
         return json.load(f)
 
 
+def run_name(b):
+    """The name without the suffix of a benchmark that times itself."""
+    return b["run_name"].removesuffix("/manual_time")
+
+
 def numbers_medians(path):
     """run name -> (median real time in ms, its benchmark entry)."""
     out = {}
     for b in load(path)["benchmarks"]:
         if b.get("aggregate_name") == "median" and not b.get("error_occurred"):
             assert b["time_unit"] == "ms", b["name"]
-            out[b["run_name"]] = b["real_time"]
+            out[run_name(b)] = b["real_time"]
     return out
 
 
 def errors_of(path):
     """run names that ended with an error (e.g. a baseline that disagreed)."""
-    return {b["run_name"]: b.get("error_message", "") for b in load(path)["benchmarks"] if b.get("error_occurred")}
+    return {run_name(b): b.get("error_message", "") for b in load(path)["benchmarks"] if b.get("error_occurred")}
 
 
 def ms(v):
@@ -110,15 +115,26 @@ def main(argv):
           f'read `Edit2`, append, write back, per element, on the real control: {ms(literal["literal_ms"])} ms',
           f"the literal loop takes {times(lit_ratio)} our time", "report (quadratic)", True)
 
-    so, sl = num.get("sort/SortDescending/50000"), num.get("sort/literal-O2/50000")
-    if so and sl:
-        same = "sort/SortDescending/50000" not in num_errors
-        t.add("exchange sort of 5·10^4 random 0..99 elements", f"`SortDescending` {ms(so)} ms",
-              f"the literal two-loop exchange sort at `-O2`, {ms(sl)} ms",
-              f"{times(sl / so)} faster, {'identical result' if same else 'RESULT DIFFERS'}", "≥ 6× faster, identical",
-              sl / so >= 6 and same)
-
     plain = num.get(f"op/plain-sum64/{n7}")
+    so = num.get(f"sort/SortDescending/{n7}")
+    if so and plain:
+        same = f"sort/SortDescending/{n7}" not in num_errors
+        t.add("sort of 10^7 random 0..99", f"`SortDescending` {ms(so)} ms",
+              f"one plain 64-bit summing pass over the same array, {ms(plain)} ms",
+              f"{times(so / plain)} its time{'' if same else ', NOT SORTED'}", "≤ 3×", so / plain <= 3 and same)
+    s32, std32 = num.get(f"sort32/SortDescending/{n7}"), num.get(f"sort32/std-sort-greater/{n7}")
+    if s32 and std32:
+        same = f"sort32/SortDescending/{n7}" not in num_errors
+        t.add("sort of 10^7 arbitrary 32-bit values", f"`SortDescending` {ms(s32)} ms",
+              f"`std::sort` with `std::greater` on a copy, {ms(std32)} ms",
+              f"{times(s32 / std32)} its time{'' if same else ', NOT SORTED'}", "≤ 1×", s32 / std32 <= 1 and same)
+    for row in radi:
+        if row["count"] in (1_000_000, n7) and "item0_ratio" in row:
+            t.add(f'"radi" item 0 at {decade(row["count"])}, click to sorted list drawn',
+                  f'whole handler and redraw {ms(row["item0_ms"])} ms',
+                  f'"kreiraj" at the same count, click to list drawn, in turn with it: {ms(row["item0_kreiraj_ms"])} ms',
+                  f'{times(row["item0_ratio"])} its time{"" if row["item0_sorted"] else ", NOT SORTED"}', "≤ 1.2×",
+                  row["item0_ratio"] <= 1.2 and row["item0_sorted"])
     for key, name in (("op1/SumDivisibleBy3AtEvenIndices", "operation 1"), ("op2/MaxAtEvenIndices", "operation 2"),
                       ("op3/MeanValue", "operation 3")):
         v = num.get(f"{key}/{n7}")
@@ -159,16 +175,19 @@ def main(argv):
                   f"{times(copy / q)} faster", "well under 1 ms, no whole-text copy", q < 0.1)
 
     peak = peak_doc["row"]
-    data = peak["array_bytes"] + peak["text_bytes"]
-    survived = peak["created"] and not peak_doc["errors"] and all(peak["results"])
+    texts = peak["text_bytes"] + peak.get("sorted_text_bytes", 0)
+    data = peak["array_bytes"] + texts
+    survived = peak["created"] and peak.get("sorted", False) and not peak_doc["errors"] and all(peak["results"])
+    work = f'"kreiraj" at {peak["count"]}, then all four operations'
     if data:
         hwm = peak["hwm_kib"] * 1024
-        t.add(f'"kreiraj" at {peak["count"]}, then operations 1, 2, 3', f"peak resident {hwm / 2**30:.2f} GiB",
-              f"the array's {peak['array_bytes'] / 2**30:.2f} GiB plus the list text's {peak['text_bytes'] / 2**30:.2f} GiB",
+        t.add(work, f"peak resident {hwm / 2**30:.2f} GiB",
+              f"the array's {peak['array_bytes'] / 2**30:.2f} GiB plus the two list texts' (`Edit2`, `Edit3`) "
+              f"{texts / 2**30:.2f} GiB",
               f"{times(hwm / data)} those bytes, {'survives' if survived else 'DID NOT SURVIVE'}",
-              "≤ 2.5×, survives", hwm / data <= 2.5 and survived)
+              "≤ 1.1×, survives", hwm / data <= 1.1 and survived)
     else:
-        t.add(f'"kreiraj" at {peak["count"]}', "not created", "–", "; ".join(peak_doc["errors"]) or "–", "≤ 2.5×, survives", False)
+        t.add(work, "not created", "–", "; ".join(peak_doc["errors"]) or "–", "≤ 1.1×, survives", False)
 
     # Growth from 10^3 to 10^8.
     counts = sorted({r["count"] for r in kreiraj} | {r["count"] for r in radi})
@@ -182,10 +201,16 @@ def main(argv):
     for item, name in ((0, "\"radi\" 0, the sort"), (1, "\"radi\" 1, sum"), (2, "\"radi\" 2, maximum"), (3, "\"radi\" 3, mean")):
         growth.append((name + ", click to result drawn", [radi_by.get(n, {}).get(f"item{item}_ms") for n in counts]))
     for key, name in (("fill/CreateElements", "`CreateElements` alone"), ("list/ListText", "`ListText` alone"),
+                      ("sort/SortDescending", "`SortDescending` alone"),
                       ("op1/SumDivisibleBy3AtEvenIndices", "operation 1 alone"), ("op2/MaxAtEvenIndices", "operation 2 alone"),
                       ("op3/MeanValue", "operation 3 alone")):
         growth.append((name, [num.get(f"{key}/{n}") for n in counts]))
-    sort_counts = [n for n in (1000, 10000, 100000) if num.get(f"sort/SortDescending/{n}")]
+    paths = []
+    for path in ("SSE2", "AVX2", "AVX-512"):
+        f, l = num.get(f"fill/RandomFill-warm-{path}/{n7}"), num.get(f"list/ListText-{path}/{n7}")
+        if f and l:
+            paths.append(f"{path}: the fill into warm storage {ms(f)} ms, `ListText` {ms(l)} ms")
+    vector_path = load(os.path.join(results, "numbers.json")).get("context", {}).get("vector_path", "?")
 
     cpu = "?"
     try:
@@ -197,12 +222,13 @@ def main(argv):
     reps = kreiraj[0]["reps"] if kreiraj else 0
 
     out = [SECTION, "",
-           "Run every benchmark and print this section (several minutes, up to ~9 GiB of memory; run it",
+           "Run every benchmark and print this section (several minutes, up to ~7 GiB of memory; run it",
            "alone; `--readme` also writes it here):", "", "    tools/bench", "",
-           f"Latest figures: {today}, {os.cpu_count()} cores ({cpu}), Release build, the window in a",
-           f"private Xvfb display. Each ratio is against its baseline measured in the same run, the",
-           f"median of {reps} repetitions (the start: of the starts counted below); absolute times vary",
-           "between runs on this machine, the ratios are the targets.", "",
+           f"Latest figures: {today}, {os.cpu_count()} cores ({cpu}), Release build on the {vector_path}",
+           "vector path (the widest this processor has), the window in a private Xvfb display. Each",
+           f"ratio is against its baseline measured in the same run, the median of {reps} repetitions",
+           "(the start: of the starts counted below); absolute times vary between runs on this",
+           "machine, the ratios are the targets.", "",
            t.markdown(), ""]
     if t.missed:
         out += ["Missed in this run: " + "; ".join(w for w in t.missed if w) + ".", ""]
@@ -210,16 +236,15 @@ def main(argv):
             "the whole text each time it is drawn, so no list can appear faster. A first click at a new,",
             "larger count takes storage new to the process, which the system clears first; later clicks",
             "reuse the storage of the list and array they replace.", ""]
-    out += ["How the cost grows with the count (milliseconds; medians; the sort is quadratic and is",
-            "measured only up to 10^5):", "",
+    if paths:
+        out += ["The generator's fill and the list text at 10^7 on each vector path this processor runs",
+                "(the same numbers and the same text on every path): " + "; ".join(paths) + ".", ""]
+    out += ["How the cost grows with the count (milliseconds; medians; every step is linear in the count):", "",
             "| count | " + " | ".join(decade(n) for n in counts) + " |",
             "|---|" + "---|" * len(counts)]
     for name, values in growth:
         if any(v is not None for v in values):
             out.append(f"| {name} | " + " | ".join(ms(v) for v in values) + " |")
-    if sort_counts:
-        out += ["", "`SortDescending` alone: " + ", ".join(
-            f"{ms(num[f'sort/SortDescending/{n}'])} ms at {decade(n)}" for n in sort_counts) + "."]
     text = "\n".join(out) + "\n"
     print(text, end="")
 

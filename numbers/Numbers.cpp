@@ -1,15 +1,12 @@
 #include "numbers/Numbers.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <charconv>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
-#include "numbers/ExchangeSort.h"
+#include "numbers/DescendingSort.h"
+#include "numbers/ListPiece.h"
 #include "platform/rtl/HugePages.h"
 #include "platform/rtl/MemoryManager.h"
 #include "platform/rtl/Random.h"
@@ -48,28 +45,6 @@ void CreateElements(std::string_view CountText) { CreateElements(CountText, null
 // ---------------------------------------------------------------------------
 // List text
 
-namespace {
-
-// "  " and the decimal text of V at P; returns the end.
-char* WriteElement(char* P, int32_t V) {
-  P[0] = ' ';
-  P[1] = ' ';
-  return std::to_chars(P + 2, P + 13, V).ptr;  // locale-free, "-" and digits
-}
-
-// "  " and the digits of each value 0..99, as the four bytes stored at once.
-constexpr auto SmallTexts = [] {
-  std::array<uint32_t, 100> Table{};
-  for (uint32_t V = 0; V < 100; ++V) {
-    const char Text[4] = {' ', ' ', static_cast<char>(V < 10 ? '0' + V : '0' + V / 10),
-                          static_cast<char>(V < 10 ? ' ' : '0' + V % 10)};
-    Table[V] = std::bit_cast<uint32_t>(Text);
-  }
-  return Table;
-}();
-
-}  // namespace
-
 void AppendListText(std::string& Out, std::span<const int32_t> Values) {
   const size_t Start = Out.size();
   try {
@@ -78,25 +53,12 @@ void AppendListText(std::string& Out, std::span<const int32_t> Values) {
     Out.reserve(Start + 4 * Values.size());
     HugePages::Advise(Out.data() + Start, Out.capacity() - Start);
     // The text is made in pieces that stay in the cache and appended, so that
-    // the long text is written once and never zero-filled first. A value 0..99
-    // is one four-byte store from a table, a short entry's fourth byte being
-    // overwritten by the next element (the piece has room after its last).
+    // the long text is written once and never zero-filled first.
     constexpr size_t PieceElements = 4096;
-    constexpr size_t MostBytes = 13;  // "  -2147483648"
-    char Piece[PieceElements * MostBytes + 4];
+    char Piece[PieceElements * ListElementMostBytes + ListPieceSlack];
     for (size_t From = 0; From < Values.size(); From += PieceElements) {
-      const size_t To = std::min(Values.size(), From + PieceElements);
-      char* P = Piece;
-      for (size_t I = From; I < To; ++I) {
-        const auto Small = static_cast<uint32_t>(Values[I]);
-        if (Small < 100) {
-          std::memcpy(P, &SmallTexts[Small], 4);
-          P += 3 + (Small >= 10);
-        } else {
-          P = WriteElement(P, Values[I]);
-        }
-      }
-      Out.append(Piece, P);
+      const size_t Count = std::min(Values.size() - From, PieceElements);
+      Out.append(Piece, WriteListPiece(Piece, Values.data() + From, Count));
     }
   } catch (const std::bad_alloc&) {
     Out.resize(Start);
@@ -116,9 +78,7 @@ std::string ListText(std::span<const int32_t> Values) {
 // ---------------------------------------------------------------------------
 // The four operations
 
-void SortDescending() {
-  ExchangeSortDescending(Elements.Data(), static_cast<size_t>(ElementCount), TNoExchangeObserver());
-}
+void SortDescending() { SortValuesDescending(Elements.Data(), static_cast<size_t>(ElementCount)); }
 
 int64_t SumDivisibleBy3AtEvenIndices() {
   int64_t Sum = 0;

@@ -33,7 +33,7 @@ std::string ListText(std::span<const int32_t> Values);
 // Out is as it was.
 void AppendListText(std::string& Out, std::span<const int32_t> Values);
 
-// The exchange sort into non-increasing order, in place.
+// Into non-increasing order, in place; linear in the count for values 0..99.
 void SortDescending();
 
 // Sum of the elements at indices 0, 2, 4, ... that are divisible by 3; exact.

@@ -11,8 +11,10 @@
 
 #include <cstring>
 
+#include "platform/rtl/VectorPath.h"
+
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -77,75 +79,185 @@ uint32_t Draw(TGenerator& G, uint32_t Range, uint32_t Threshold) {
 // block is rejected. A rejected word is rare (for 0..99 about one in 45
 // million); the block it occurs in is left in the block buffer, to be redone
 // word by word, so that the stream stays the same. Returns the blocks written.
+//
+// One kernel for every vector width: the lanes, Lanes64 to a register, stepped
+// with the operations of a traits class below. Each width is compiled for its
+// own instructions (the entry points' target and flatten attributes) and chosen
+// at run time.
 #if defined(__SSE2__)
-// The same steps on two lanes per register; x86-64 always has SSE2.
-inline __m128i Rotl(__m128i X, int K) {
-  return _mm_or_si128(_mm_slli_epi64(X, K), _mm_srli_epi64(X, 64 - K));
-}
-// The second 32-bit word of each 64-bit half of A, then of B.
-inline __m128i HighWords(__m128i A, __m128i B) {
-  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(A), _mm_castsi128_ps(B), _MM_SHUFFLE(3, 1, 3, 1)));
-}
-inline __m128i LowWords(__m128i A, __m128i B) {
-  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(A), _mm_castsi128_ps(B), _MM_SHUFFLE(2, 0, 2, 0)));
-}
-
-size_t WholeBlocks(TGenerator& G, int32_t* Out, size_t Blocks, uint32_t Range, uint32_t Threshold) {
-  constexpr int Pairs = Lanes / 2;
-  __m128i S0[Pairs], S1[Pairs], S2[Pairs], S3[Pairs];
-  for (int P = 0; P < Pairs; ++P) {
-    S0[P] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(G.S0 + 2 * P));
-    S1[P] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(G.S1 + 2 * P));
-    S2[P] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(G.S2 + 2 * P));
-    S3[P] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(G.S3 + 2 * P));
+// The wide types pass only between functions compiled for them. GCC 12's own
+// AVX-512 conversion intrinsics start from an undefined register.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+template <class T>
+inline size_t WholeBlocksOf(TGenerator& G, int32_t* Out, size_t Blocks, uint32_t Range, uint32_t Threshold) {
+  using V = typename T::V;
+  constexpr int Regs = Lanes / T::Lanes64;
+  V S0[Regs], S1[Regs], S2[Regs], S3[Regs];
+  for (int P = 0; P < Regs; ++P) {
+    S0[P] = T::Load(G.S0 + P * T::Lanes64);
+    S1[P] = T::Load(G.S1 + P * T::Lanes64);
+    S2[P] = T::Load(G.S2 + P * T::Lanes64);
+    S3[P] = T::Load(G.S3 + P * T::Lanes64);
   }
-  const __m128i R = _mm_set1_epi64x(Range);
-  // Unsigned "low word below Threshold" as a signed compare of the low words;
-  // the high words are compared against the lowest value, never below it.
-  const __m128i Flip = _mm_set1_epi32(INT32_MIN);
-  const __m128i Limit = _mm_set_epi32(INT32_MIN, static_cast<int32_t>(Threshold ^ 0x80000000u), INT32_MIN,
-                                      static_cast<int32_t>(Threshold ^ 0x80000000u));
+  const V R = T::Broadcast(Range);
   size_t B = 0;
   for (; B < Blocks; ++B) {
-    __m128i Result[Pairs], Low[Pairs], High[Pairs];
-    __m128i Rejected = _mm_setzero_si128();
-    for (int P = 0; P < Pairs; ++P) {
-      const __m128i Times5 = _mm_add_epi64(S1[P], _mm_slli_epi64(S1[P], 2));
-      const __m128i Rotated = Rotl(Times5, 7);
-      Result[P] = _mm_add_epi64(Rotated, _mm_slli_epi64(Rotated, 3));
-      const __m128i T = _mm_slli_epi64(S1[P], 17);
-      S2[P] = _mm_xor_si128(S2[P], S0[P]);
-      S3[P] = _mm_xor_si128(S3[P], S1[P]);
-      S1[P] = _mm_xor_si128(S1[P], S2[P]);
-      S0[P] = _mm_xor_si128(S0[P], S3[P]);
-      S2[P] = _mm_xor_si128(S2[P], T);
-      S3[P] = Rotl(S3[P], 45);
-      Low[P] = _mm_mul_epu32(Result[P], R);
-      High[P] = _mm_mul_epu32(_mm_srli_epi64(Result[P], 32), R);
-      Rejected = _mm_or_si128(Rejected, _mm_cmplt_epi32(_mm_xor_si128(Low[P], Flip), Limit));
-      Rejected = _mm_or_si128(Rejected, _mm_cmplt_epi32(_mm_xor_si128(High[P], Flip), Limit));
+    V Result[Regs], Products[2 * Regs];
+    for (int P = 0; P < Regs; ++P) {
+      const V Times5 = T::Add(S1[P], T::template Shl<2>(S1[P]));
+      const V Rotated = T::template Rotl<7>(Times5);
+      Result[P] = T::Add(Rotated, T::template Shl<3>(Rotated));
+      const V Shifted = T::template Shl<17>(S1[P]);
+      S2[P] = T::Xor(S2[P], S0[P]);
+      S3[P] = T::Xor(S3[P], S1[P]);
+      S1[P] = T::Xor(S1[P], S2[P]);
+      S0[P] = T::Xor(S0[P], S3[P]);
+      S2[P] = T::Xor(S2[P], Shifted);
+      S3[P] = T::template Rotl<45>(S3[P]);
+      // Lemire's product of each 32-bit word with the range, in 64 bits.
+      Products[P] = T::MulLow32(Result[P], R);
+      Products[Regs + P] = T::MulLow32(T::template Shr<32>(Result[P]), R);
     }
-    if (_mm_movemask_epi8(Rejected) != 0) {
-      for (int P = 0; P < Pairs; P += 2) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(G.Block + 2 * P), LowWords(Result[P], Result[P + 1]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(G.Block + Lanes + 2 * P), HighWords(Result[P], Result[P + 1]));
-      }
+    if (T::AnyLowWordBelow(Products, 2 * Regs, Threshold)) {
+      T::StoreLowWords(G.Block, Result);
+      T::StoreHighWords(G.Block + Lanes, Result);
       G.Next = 0;
       break;
     }
     int32_t* Block = Out + B * BlockWords;
-    for (int P = 0; P < Pairs; P += 2) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(Block + 2 * P), HighWords(Low[P], Low[P + 1]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(Block + Lanes + 2 * P), HighWords(High[P], High[P + 1]));
-    }
+    T::StoreHighWords(reinterpret_cast<uint32_t*>(Block), Products);
+    T::StoreHighWords(reinterpret_cast<uint32_t*>(Block + Lanes), Products + Regs);
   }
-  for (int P = 0; P < Pairs; ++P) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(G.S0 + 2 * P), S0[P]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(G.S1 + 2 * P), S1[P]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(G.S2 + 2 * P), S2[P]);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(G.S3 + 2 * P), S3[P]);
+  for (int P = 0; P < Regs; ++P) {
+    T::Store(G.S0 + P * T::Lanes64, S0[P]);
+    T::Store(G.S1 + P * T::Lanes64, S1[P]);
+    T::Store(G.S2 + P * T::Lanes64, S2[P]);
+    T::Store(G.S3 + P * T::Lanes64, S3[P]);
   }
   return B;
+}
+
+// Two lanes per register; x86-64 always has SSE2.
+struct TSse2 {
+  using V = __m128i;
+  static constexpr int Lanes64 = 2;
+  static V Load(const uint64_t* P) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(P)); }
+  static void Store(uint64_t* P, V X) { _mm_storeu_si128(reinterpret_cast<__m128i*>(P), X); }
+  static V Broadcast(uint32_t X) { return _mm_set1_epi64x(X); }
+  static V Add(V A, V B) { return _mm_add_epi64(A, B); }
+  static V Xor(V A, V B) { return _mm_xor_si128(A, B); }
+  template <int K> static V Shl(V X) { return _mm_slli_epi64(X, K); }
+  template <int K> static V Shr(V X) { return _mm_srli_epi64(X, K); }
+  template <int K> static V Rotl(V X) { return _mm_or_si128(Shl<K>(X), Shr<64 - K>(X)); }
+  static V MulLow32(V A, V B) { return _mm_mul_epu32(A, B); }
+  // Unsigned "low word below Threshold" as a signed compare of the low words;
+  // the high words are compared against the lowest value, never below it.
+  static bool AnyLowWordBelow(const V* X, int Count, uint32_t Threshold) {
+    const __m128i Flip = _mm_set1_epi32(INT32_MIN);
+    const __m128i Limit = _mm_set_epi32(INT32_MIN, static_cast<int32_t>(Threshold ^ 0x80000000u), INT32_MIN,
+                                        static_cast<int32_t>(Threshold ^ 0x80000000u));
+    __m128i Below = _mm_setzero_si128();
+    for (int K = 0; K < Count; ++K) Below = _mm_or_si128(Below, _mm_cmplt_epi32(_mm_xor_si128(X[K], Flip), Limit));
+    return _mm_movemask_epi8(Below) != 0;
+  }
+  // The low (high) 32-bit word of each 64-bit lane of X[0..4), in lane order.
+  static void StoreLowWords(uint32_t* Out, const V* X) { StoreWords<_MM_SHUFFLE(2, 0, 2, 0)>(Out, X); }
+  static void StoreHighWords(uint32_t* Out, const V* X) { StoreWords<_MM_SHUFFLE(3, 1, 3, 1)>(Out, X); }
+  template <int Pick>
+  static void StoreWords(uint32_t* Out, const V* X) {
+    for (int P = 0; P < Lanes / Lanes64; P += 2)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 2 * P),
+                       _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(X[P]), _mm_castsi128_ps(X[P + 1]), Pick)));
+  }
+};
+
+size_t WholeBlocksSse2(TGenerator& G, int32_t* Out, size_t Blocks, uint32_t Range, uint32_t Threshold) {
+  return WholeBlocksOf<TSse2>(G, Out, Blocks, Range, Threshold);
+}
+
+// Four lanes per register.
+#define NIZ_AVX2 __attribute__((target("avx2")))
+struct TAvx2 {
+  using V = __m256i;
+  static constexpr int Lanes64 = 4;
+  NIZ_AVX2 static V Load(const uint64_t* P) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P)); }
+  NIZ_AVX2 static void Store(uint64_t* P, V X) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(P), X); }
+  NIZ_AVX2 static V Broadcast(uint32_t X) { return _mm256_set1_epi64x(X); }
+  NIZ_AVX2 static V Add(V A, V B) { return _mm256_add_epi64(A, B); }
+  NIZ_AVX2 static V Xor(V A, V B) { return _mm256_xor_si256(A, B); }
+  template <int K> NIZ_AVX2 static V Shl(V X) { return _mm256_slli_epi64(X, K); }
+  template <int K> NIZ_AVX2 static V Shr(V X) { return _mm256_srli_epi64(X, K); }
+  template <int K> NIZ_AVX2 static V Rotl(V X) { return _mm256_or_si256(Shl<K>(X), Shr<64 - K>(X)); }
+  NIZ_AVX2 static V MulLow32(V A, V B) { return _mm256_mul_epu32(A, B); }
+  NIZ_AVX2 static bool AnyLowWordBelow(const V* X, int Count, uint32_t Threshold) {
+    const __m256i Flip = _mm256_set1_epi32(INT32_MIN);
+    const auto Low = static_cast<int32_t>(Threshold ^ 0x80000000u);
+    const __m256i Limit = _mm256_set_epi32(INT32_MIN, Low, INT32_MIN, Low, INT32_MIN, Low, INT32_MIN, Low);
+    __m256i Below = _mm256_setzero_si256();
+    for (int K = 0; K < Count; ++K)
+      Below = _mm256_or_si256(Below, _mm256_cmpgt_epi32(Limit, _mm256_xor_si256(X[K], Flip)));
+    return _mm256_movemask_epi8(Below) != 0;
+  }
+  NIZ_AVX2 static void StoreLowWords(uint32_t* Out, const V* X) { StoreWords<_MM_SHUFFLE(2, 0, 2, 0)>(Out, X); }
+  NIZ_AVX2 static void StoreHighWords(uint32_t* Out, const V* X) { StoreWords<_MM_SHUFFLE(3, 1, 3, 1)>(Out, X); }
+  // Within each half the words of X[0] and X[1] are picked in the order
+  // 0 1 4 5 | 2 3 6 7 (lanes); the middle 64-bit pieces then change places.
+  template <int Pick>
+  NIZ_AVX2 static void StoreWords(uint32_t* Out, const V* X) {
+    const __m256i Picked =
+        _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(X[0]), _mm256_castsi256_ps(X[1]), Pick));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), _mm256_permute4x64_epi64(Picked, _MM_SHUFFLE(3, 1, 2, 0)));
+  }
+};
+
+NIZ_AVX2 __attribute__((flatten)) size_t WholeBlocksAvx2(TGenerator& G, int32_t* Out, size_t Blocks, uint32_t Range,
+                                                          uint32_t Threshold) {
+  return WholeBlocksOf<TAvx2>(G, Out, Blocks, Range, Threshold);
+}
+#undef NIZ_AVX2
+
+// All eight lanes in one register.
+#define NIZ_AVX512 __attribute__((target("avx512f,avx512bw")))
+struct TAvx512 {
+  using V = __m512i;
+  static constexpr int Lanes64 = 8;
+  NIZ_AVX512 static V Load(const uint64_t* P) { return _mm512_loadu_si512(P); }
+  NIZ_AVX512 static void Store(uint64_t* P, V X) { _mm512_storeu_si512(P, X); }
+  NIZ_AVX512 static V Broadcast(uint32_t X) { return _mm512_set1_epi64(X); }
+  NIZ_AVX512 static V Add(V A, V B) { return _mm512_add_epi64(A, B); }
+  NIZ_AVX512 static V Xor(V A, V B) { return _mm512_xor_si512(A, B); }
+  template <int K> NIZ_AVX512 static V Shl(V X) { return _mm512_slli_epi64(X, K); }
+  template <int K> NIZ_AVX512 static V Shr(V X) { return _mm512_srli_epi64(X, K); }
+  template <int K> NIZ_AVX512 static V Rotl(V X) { return _mm512_rol_epi64(X, K); }
+  NIZ_AVX512 static V MulLow32(V A, V B) { return _mm512_mul_epu32(A, B); }
+  NIZ_AVX512 static bool AnyLowWordBelow(const V* X, int Count, uint32_t Threshold) {
+    const __m512i Limit = _mm512_set1_epi32(static_cast<int32_t>(Threshold));
+    __mmask16 Below = 0;
+    for (int K = 0; K < Count; ++K) Below |= _mm512_cmplt_epu32_mask(X[K], Limit);
+    return (Below & 0x5555) != 0;  // the low word of each lane
+  }
+  NIZ_AVX512 static void StoreLowWords(uint32_t* Out, const V* X) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), _mm512_cvtepi64_epi32(X[0]));
+  }
+  NIZ_AVX512 static void StoreHighWords(uint32_t* Out, const V* X) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), _mm512_cvtepi64_epi32(_mm512_srli_epi64(X[0], 32)));
+  }
+};
+
+NIZ_AVX512 __attribute__((flatten)) size_t WholeBlocksAvx512(TGenerator& G, int32_t* Out, size_t Blocks,
+                                                              uint32_t Range, uint32_t Threshold) {
+  return WholeBlocksOf<TAvx512>(G, Out, Blocks, Range, Threshold);
+}
+#undef NIZ_AVX512
+
+size_t WholeBlocks(TGenerator& G, int32_t* Out, size_t Blocks, uint32_t Range, uint32_t Threshold) {
+  switch (CurrentVectorPath()) {
+    case TVectorPath::Avx512: return WholeBlocksAvx512(G, Out, Blocks, Range, Threshold);
+    case TVectorPath::Avx2: return WholeBlocksAvx2(G, Out, Blocks, Range, Threshold);
+    case TVectorPath::Sse2: break;
+  }
+  return WholeBlocksSse2(G, Out, Blocks, Range, Threshold);
 }
 #else
 size_t WholeBlocks(TGenerator& G, int32_t* Out, size_t Blocks, uint32_t Range, uint32_t Threshold) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/numbers/ElementsFixture.h"
 #include "tests/rtl/ChildProcess.h"
+#include "tests/rtl/VectorPaths.h"
 
 namespace {
 
@@ -59,6 +61,39 @@ TEST(ListText, WritesEveryDigitCountAsIntToStrDoes) {
   std::string Expected;
   for (const int32_t V : Values) Expected += "  " + IntToStr(V);
   EXPECT_EQ(ListText(Values), Expected);
+}
+
+// The same text on every vector path: groups of 8 and 16 values 0..99 with
+// one- and two-digit values mixed every way, values beyond two digits in some
+// groups and the tails after the last whole group.
+TEST(ListText, IsTheSameOnEveryVectorPath) {
+  TWidestPathAfter Restore;
+  std::mt19937 Random(4711);
+  std::vector<std::vector<int32_t>> Arrays;
+  for (size_t N = 0; N <= 70; ++N) {
+    std::vector<int32_t> Small(N), Mixed(N);
+    for (size_t I = 0; I < N; ++I) {
+      Small[I] = static_cast<int32_t>(Random() % (Random() % 2 ? 10 : 100));
+      Mixed[I] = Random() % 23 == 0 ? static_cast<int32_t>(Random()) : Small[I];
+    }
+    Arrays.push_back(Small);
+    Arrays.push_back(Mixed);
+  }
+  Arrays.emplace_back(40, 9);
+  Arrays.emplace_back(40, 10);
+  Arrays.emplace_back(40, 99);
+  Arrays.push_back({100, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, -1, 99, 98});
+  std::vector<int32_t> Long(100003);
+  for (int32_t& V : Long) V = static_cast<int32_t>(Random() % 100);
+  Arrays.push_back(Long);
+  for (const std::vector<int32_t>& Values : Arrays) {
+    std::string Expected;
+    for (const int32_t V : Values) Expected += "  " + IntToStr(V);
+    for (TVectorPath Path : RunnablePaths()) {
+      ASSERT_TRUE(UseVectorPath(Path));
+      EXPECT_EQ(ListText(Values), Expected) << VectorPathName(Path) << ", " << Values.size() << " values";
+    }
+  }
 }
 
 TEST(AppendListText, KeepsWhatIsAlreadyThere) {

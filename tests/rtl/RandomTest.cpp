@@ -1,9 +1,13 @@
 #include "platform/rtl/Random.h"
+#include "platform/rtl/VectorPath.h"
+#include "tests/rtl/VectorPaths.h"
 
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <vector>
 
@@ -72,29 +76,70 @@ TEST(RandSeed, SameSeedGivesSameSequenceOtherSeedAnother) {
   EXPECT_NE(Fill(5000, 100), First);
 }
 
-// RandomFill takes whole blocks at a time; it must still give exactly the
-// values that single draws give, whatever the split, and with rejections
-// frequent (a range just above 2^30 rejects a quarter of all words).
-TEST(RandomFill, GivesTheSameStreamAsSingleDraws) {
+TEST(VectorPath, TheWidestIsInUseAndOnlyRunnablePathsCanBeChosen) {
+  TWidestPathAfter Restore;
+  EXPECT_EQ(CurrentVectorPath(), WidestVectorPath());
+  for (TVectorPath P : {TVectorPath::Sse2, TVectorPath::Avx2, TVectorPath::Avx512}) {
+    const bool Runnable = static_cast<int>(P) <= static_cast<int>(WidestVectorPath());
+    EXPECT_EQ(UseVectorPath(P), Runnable) << VectorPathName(P);
+    if (Runnable) {
+      EXPECT_EQ(CurrentVectorPath(), P) << VectorPathName(P);
+    }
+  }
+  std::printf("vector paths runnable here: up to %s\n", VectorPathName(WidestVectorPath()));
+}
+
+// RandomFill takes whole blocks at a time, on every vector path; it must still
+// give exactly the values that single draws give (one lane at a time, without
+// vectors), whatever the split, and with rejections frequent (a range just
+// above 2^30 rejects a quarter of all words).
+TEST(RandomFill, GivesTheSameStreamAsSingleDrawsOnEveryVectorPath) {
+  TWidestPathAfter Restore;
   const std::vector<int32_t> Ranges = {1, 2, 3, 100, 1 << 20, (1 << 30) + 1, INT32_MAX};
   const std::vector<std::vector<size_t>> Splits = {
       {0}, {1}, {15}, {16}, {17}, {1000}, {100003}, {5, 37, 1, 16, 1000, 3}, {16, 16, 31, 2, 4096}};
-  for (int32_t Range : Ranges) {
-    for (const std::vector<size_t>& Split : Splits) {
-      SCOPED_TRACE("range " + std::to_string(Range) + ", first part " + std::to_string(Split[0]));
-      size_t Total = 0;
-      for (size_t Part : Split) Total += Part;
-      RandSeed(0xC0FFEE);
-      const std::vector<int32_t> Single = Draws(Total + 20, Range);
-      RandSeed(0xC0FFEE);
-      std::vector<int32_t> Filled;
-      for (size_t Part : Split) {
-        const std::vector<int32_t> Piece = Fill(Part, Range);
-        Filled.insert(Filled.end(), Piece.begin(), Piece.end());
+  for (TVectorPath Path : RunnablePaths()) {
+    ASSERT_TRUE(UseVectorPath(Path));
+    for (int32_t Range : Ranges) {
+      for (const std::vector<size_t>& Split : Splits) {
+        SCOPED_TRACE(std::string(VectorPathName(Path)) + ", range " + std::to_string(Range) + ", first part " +
+                     std::to_string(Split[0]));
+        size_t Total = 0;
+        for (size_t Part : Split) Total += Part;
+        RandSeed(0xC0FFEE);
+        const std::vector<int32_t> Single = Draws(Total + 20, Range);
+        RandSeed(0xC0FFEE);
+        std::vector<int32_t> Filled;
+        for (size_t Part : Split) {
+          const std::vector<int32_t> Piece = Fill(Part, Range);
+          Filled.insert(Filled.end(), Piece.begin(), Piece.end());
+        }
+        // A single draw after the fills continues the same stream.
+        for (int K = 0; K < 20; ++K) Filled.push_back(Random(Range));
+        ASSERT_EQ(Filled, Single);
       }
-      // A single draw after the fills continues the same stream.
-      for (int K = 0; K < 20; ++K) Filled.push_back(Random(Range));
-      ASSERT_EQ(Filled, Single);
+    }
+  }
+}
+
+// A long fill, where most blocks go straight to the output, is the same on
+// every path.
+TEST(RandomFill, IsTheSameOnEveryVectorPath) {
+  TWidestPathAfter Restore;
+  std::vector<int32_t> First;
+  for (TVectorPath Path : RunnablePaths()) {
+    ASSERT_TRUE(UseVectorPath(Path));
+    for (int32_t Range : {100, (1 << 30) + 1}) {
+      RandSeed(0xBADC0DE + static_cast<uint32_t>(Range));
+      std::vector<int32_t> Filled = Fill(3000017, Range);
+      Filled.push_back(Random(Range));
+      if (Path == TVectorPath::Sse2) {
+        First.insert(First.end(), Filled.begin(), Filled.end());
+        continue;
+      }
+      const size_t At = Range == 100 ? 0 : 3000018;
+      EXPECT_TRUE(std::equal(Filled.begin(), Filled.end(), First.begin() + static_cast<std::ptrdiff_t>(At)))
+          << VectorPathName(Path) << ", range " << Range;
     }
   }
 }

@@ -242,7 +242,8 @@ std::vector<TStep> Shrink(TSystem& System, std::vector<TStep> Steps, const TDive
   Steps.resize(std::min(Steps.size(), First.StepIndex + 1));
   int Replays = 0;
   // Dropping a step can join typed digits into a count far larger than any the
-  // run created, whose sort would take hours: such candidates are not tried.
+  // run created, whose array and lists would make each replay long: such
+  // candidates are not tried.
   const int64_t Largest = LargestCreate(Steps);
   auto StillFails = [&](std::vector<TStep>& Candidate) {
     if (LargestCreate(Candidate) > Largest) return false;

@@ -44,8 +44,8 @@ std::string Describe(const TDivergence& D);
 
 // A count text: mostly small valid counts, the rest every kind of bad or odd
 // text. LargeCounts allows a few counts in the tens of thousands; no text is a
-// valid count above 40000 (the largest count has a test of its own: its sort
-// alone would take days).
+// valid count above 40000 (the largest count has a test of its own; larger
+// arrays would only make every step's comparison of the lists slower).
 std::string RandomCountText(std::mt19937_64& Rng, bool LargeCounts = true);
 // Any short text a person might type into a box, non-ASCII included.
 std::string RandomBoxText(std::mt19937_64& Rng);
