@@ -84,7 +84,7 @@ TEST_F(TBusyPointerTest, RadiOnAMillionElementsShowsTheBusyShape) {
   Form->Edit1->SetText("1000000");
   Press(Form->Button1);
   ASSERT_EQ(ElementCount, 1000000);
-  for (int Item = 1; Item <= 3; ++Item) {
+  for (int Item = 0; Item <= 3; ++Item) {
     SCOPED_TRACE(Item);
     ClickItem(Item);
     ASSERT_EQ(Form->RadioGroup1->ItemIndex(), Item);
