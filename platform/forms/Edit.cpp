@@ -1,31 +1,26 @@
-// TEdit: a single-line edit box of any length that keeps a paste exactly.
+// TEdit: a single-line edit box of any length that keeps a paste's first line exactly.
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
 
 #include <climits>
 #include <string>
 
+#include "platform/forms/EditGuard.h"
 #include "platform/forms/Internal.h"
-#include "platform/forms/X11.h"
+#include "platform/forms/X11Clipboard.h"
 
-// A single-line input without FLTK's length cap, whose paste keeps the text
-// exactly, and which gives back the caller's text once it holds its own copy.
+// A single-line input without FLTK's length cap, whose paste keeps the first
+// line exactly, and which gives back the caller's text once it holds its own copy.
 class TEditWidget : public Fl_Input {
  public:
   TEditWidget(TEdit* Owner) : Fl_Input(0, 0, 0, 0), Owner_(Owner) {
-    forms::ReadLargePastes();
+    forms::TakeOverSelections();
     maximum_size(INT_MAX);
     when(FL_WHEN_NEVER);
   }
   int handle(int Event) override {
-    if (Event == FL_PASTE && !readonly()) {
-      // FLTK's own paste drops trailing white space from single-line inputs.
-      const int Length = Fl::event_length();
-      const int Done = replace(position(), mark(), Fl::event_text(), Length);
-      ReleaseHeld();
-      return Done;
-    }
-    const int Done = Fl_Input::handle(Event);
+    int Done = 0;
+    if (!forms::GuardEdit(*this, Event, Done)) Done = Fl_Input::handle(Event);
     ReleaseHeld();
     return Done;
   }

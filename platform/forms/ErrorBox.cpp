@@ -15,6 +15,7 @@
 
 #include "platform/forms/Internal.h"
 #include "platform/forms/TextWrap.h"
+#include "platform/forms/X11Clipboard.h"
 
 namespace {
 
@@ -138,14 +139,11 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
   void Close() override { hide(); }
 
  private:
-  // As the platform's message boxes copy themselves.
+  // As the platform's message boxes copy themselves; a copy without memory
+  // reports it and leaves the clipboard as it was.
   void Copy() {
-    const std::string Rule = "---------------------------\n";
-    std::string All;
-    All.reserve(Caption_.size() + Text_.size() + 5 * Rule.size() + 16);
-    All += Rule, All += Caption_, All += '\n', All += Rule, All += Text_, All += '\n', All += Rule;
-    All += "OK   \n", All += Rule;
-    Fl::copy(All.data(), static_cast<int>(std::min<size_t>(All.size(), INT_MAX)), 1);
+    const std::string_view Rule = "---------------------------\n";
+    forms::Guarded(nullptr, [&] { forms::CopyText({Rule, Caption_, "\n", Rule, Text_, "\n", Rule, "OK   \n", Rule}, 1); });
   }
   std::string Caption_, Text_;
   Fl_Return_Button* Ok_ = nullptr;

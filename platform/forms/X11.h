@@ -1,17 +1,12 @@
 // What speaks X11 directly, past FLTK: each part works around a fault or a gap
-// of FLTK 1.3 and can go when the toolkit no longer has it. X11.cpp is the only
-// file of the library that includes X11 headers, FL/x.H or FLTK's private symbols.
+// of FLTK 1.3 and can go when the toolkit no longer has it. With the other
+// X11 files (X11Clipboard.cpp for the selections), the only ones of the library
+// that include X11 headers, FL/x.H or FLTK's private symbols.
 #pragma once
 
 class Fl_Window;
 
 namespace forms {
-
-// FLTK 1.3's reader of the incremental (INCR) transfer, which other programs use
-// for large clipboard texts, writes through a null buffer when the sender
-// announces the size, and the program crashes. Installs, once, a reader that
-// takes such a paste before FLTK sees it and gives it to its widget as FLTK would.
-void ReadLargePastes();
 
 // FLTK 1.3 sizes a window by its client area and says nothing of the frame a
 // window manager puts around it, nor when that frame is there. The four widths
