@@ -63,4 +63,33 @@ TEST(TextWrap, MeasuresOnlyWhatIsShown) {
   EXPECT_LT(Calls, 100);
 }
 
+TEST(TextWrap, LinesOfCharactersOfNoWidthAreBoundedToo) {
+  auto NoWidthButX = [](std::string_view Piece) { return Piece == "x" || Piece == "a" ? 7.0 : 0.0; };
+  const struct {
+    const char* Case;
+    std::string Piece;
+    size_t Count;
+  } Cases[] = {{"zero-width spaces", "\xE2\x80\x8B", 333333}, {"combining accents", "\xCC\x81", 300000},
+               {"joiners", "\xE2\x80\x8D", 1000000}, {"ASCII of no width", "b", 50000}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Case);
+    std::string Text = "a";
+    for (size_t I = 0; I < C.Count; ++I) Text += C.Piece;
+    Text += "x";
+    int Widest = 0;
+    const auto Lines = forms::WrapText(Text, 500, 30, Widest, NoWidthButX);
+    ASSERT_EQ(Lines.size(), 30u);
+    for (const std::string& L : Lines) {
+      EXPECT_LE(L.size(), 4000u + 3);
+      size_t Glyphs = 0;
+      for (const char B : L) Glyphs += (static_cast<unsigned char>(B) & 0xC0) != 0x80;
+      EXPECT_LE(Glyphs, 1001u);
+    }
+    EXPECT_EQ(Lines.back().substr(Lines.back().size() - 3), "\xE2\x80\xA6");
+  }
+  // Width still breaks first where it comes first.
+  int Widest = 0;
+  EXPECT_EQ(forms::WrapText("xxxx", 14, 5, Widest, NoWidthButX), (std::vector<std::string>{"xx", "xx"}));
+}
+
 }  // namespace
