@@ -7,7 +7,8 @@ set -euo pipefail
 # fluid: the CMake config of libfltk1.3-dev names /usr/bin/fluid and fails without it.
 # fonts-liberation2: faces with the widths of the platform's sans-serif fonts, so that
 # texts fit the controls they were laid out for.
-run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2)
+# libxext-dev: the double-buffer extension (Xdbe.h) the form window renews its buffer through.
+run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 libxext-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all
            imagemagick clang libclang-rt-14-dev dpkg-dev file
            desktop-file-utils appstream python3 libx11-dev libxtst-dev)
