@@ -127,8 +127,8 @@ def main(argv):
                   f"one plain 64-bit summing pass over the same array, {ms(plain)} ms",
                   f"{times(v / plain)} its time", "≤ 2×", v / plain <= 2)
 
-    def start_median(who, key):
-        return statistics.median(s["run"][key] for s in starts if s["who"] == who)
+    def start_median(who, key, runs=None):
+        return statistics.median(s["run"][key] for s in (runs or starts) if s["who"] == who)
 
     if starts:
         runs = sum(1 for s in starts if s["who"] == "niz")
@@ -137,8 +137,26 @@ def main(argv):
         t.add("start to first drawn window", f"`build/niz` {ms(d_niz)} ms",
               f"a bare FLTK window with the same ten widgets, {ms(d_bare)} ms (medians of {runs} starts each)",
               f"{times(d_niz / d_bare)} its time", "≤ 1.25×", d_niz / d_bare <= 1.25)
+        bus_path = os.path.join(results, "start-bus.jsonl")
+        if os.path.exists(bus_path):
+            with open(bus_path, encoding="utf-8") as f:
+                bus = [json.loads(line) for line in f if line.strip()]
+            b_niz, b_bare = start_median("niz", "drawn_ms", bus), start_median("bare", "drawn_ms", bus)
+            t.add("the same start with an accessibility bus", f"`build/niz` {ms(b_niz)} ms (the module loads after the "
+                  "first drawing)", f"the same bare window on the same bus, {ms(b_bare)} ms",
+                  f"{times(b_niz / b_bare)} its time", "≤ 1.25×", b_niz / b_bare <= 1.25)
         t.add("idle resident memory", f"`build/niz` {r_niz / 1024:.1f} MiB", f"the same bare window, {r_bare / 1024:.1f} MiB",
               f"{times(r_niz / r_bare)} its memory", "≤ 1.25×", r_niz / r_bare <= 1.25)
+
+    text_path = os.path.join(results, "a11y-text.json")
+    if os.path.exists(text_path):
+        medians = {b["run_name"]: b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+                   for b in load(text_path)["benchmarks"] if b.get("aggregate_name") == "median"}
+        q, copy = medians.get("BM_TextQuery_Ours"), medians.get("BM_TextQuery_WholeCopy")
+        if q and copy:
+            t.add("a screen reader's read of 5 characters and the word at any offset of the 10^7 list (39 MB)",
+                  f"{q * 1000:.3g} µs", f"one copy of the whole text, {ms(copy)} ms",
+                  f"{times(copy / q)} faster", "well under 1 ms, no whole-text copy", q < 0.1)
 
     peak = peak_doc["row"]
     data = peak["array_bytes"] + peak["text_bytes"]

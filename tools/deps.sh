@@ -2,21 +2,40 @@
 # Installs the Debian packages that a purpose needs, only when one is missing.
 #   tools/deps.sh run    what building and starting the program needs
 #   tools/deps.sh test   that, plus what the tests and benchmarks need
+#   tools/deps.sh fuzz   that, plus clang's libFuzzer for tests/fuzz/run-fuzz.sh
 set -euo pipefail
 
 # fluid: the CMake config of libfltk1.3-dev names /usr/bin/fluid and fails without it.
 # fonts-liberation2: faces with the widths of the platform's sans-serif fonts, so that
 # texts fit the controls they were laid out for.
 # libxext-dev: the double-buffer extension (Xdbe.h) the form window renews its buffer through.
-run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 libxext-dev)
-test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all
-           imagemagick clang libclang-rt-14-dev dpkg-dev file
-           desktop-file-utils appstream python3 libx11-dev libxtst-dev)
+# scdoc: makes the manual page from its source.
+# libatk*-dev, libatspi2.0-dev, libglib2.0-dev: the accessibility module (ATK objects, the
+# bus bridge, GLib's main loop); the program loads it only when an accessibility bus is there.
+# librsvg2-bin: ImageMagick draws SVG pictures through its rsvg-convert.
+# debhelper, lintian, devscripts (hardening-check), appstream-util: the Debian
+# package is built, linted and checked as the archive would; python3-xlib: the
+# window tests' driver speaks X as a window manager would; man-db: the manual
+# page is rendered as man shows it.
+# gettext: msgfmt compiles the message catalogs at build time.
+# at-spi2-core, dbus, python3-pyatspi: the private accessibility desktop (bus launcher,
+# registry) of the screen-reader tests and their client, the interface Orca uses.
+# ccache: used when present, so that rebuilds take unchanged sources from its cache.
+run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 scdoc gettext
+          libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libglib2.0-dev libxext-dev)
+test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all librsvg2-bin
+           imagemagick dpkg-dev file ccache
+           desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db
+           debhelper lintian devscripts appstream-util
+           at-spi2-core dbus python3-pyatspi libxfixes-dev strace x11-xserver-utils)
+# Only the fuzzer needs clang (some 260 MB), not the test command.
+fuzz_pkgs=(clang libclang-rt-14-dev)
 
 case "${1:-run}" in
   run) pkgs=("${run_pkgs[@]}") ;;
   test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  fuzz) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+  *) echo "usage: $0 run|test|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -5,8 +5,32 @@
 #include <utility>
 
 #include "numbers/Numbers.h"
+#include "platform/forms/Screen.h"
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+// Work on a million elements or more lasts long enough to be seen: the pointer
+// shows the busy shape from its start until its result is drawn, and its own
+// shape again after, also when the work ends in an error. Shorter work leaves
+// the pointer alone.
+class TBusyCursor {
+ public:
+  explicit TBusyCursor(int64_t Elements) : Busy_(Elements >= 1000000) {
+    if (Busy_) Screen->SetCursor(crHourGlass);
+  }
+  ~TBusyCursor() {
+    if (Busy_) Screen->SetCursor(crDefault);
+  }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+ private:
+  bool Busy_;
+};
+
+}  // namespace
 
 const TPublished TForm1::Published = TPublished()
     .Field("Label1", &TForm1::Label1)
@@ -27,7 +51,10 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
   // text is built once with the same result: one space, then the list. The new
   // array is kept only once its list is shown, so that a list that cannot be had
   // leaves the previous array and its list together.
-  CreateElements(Edit1->Text(), [this](std::span<const int32_t> NewElements) {
+  const std::string CountText = Edit1->Text();
+  int32_t Count = 0;
+  const TBusyCursor Busy(TryStrToInt(CountText, Count) ? Count : 0);
+  CreateElements(CountText, [this](std::span<const int32_t> NewElements) {
     std::string List = " ";
     AppendListText(List, NewElements);
     Edit2->SetText(std::move(List));
@@ -36,6 +63,7 @@ void TForm1::Button1Click(TObject* /*Sender*/) {
 
 void TForm1::Button2Click(TObject* /*Sender*/) {
   const int Item = RadioGroup1->ItemIndex();
+  const TBusyCursor Busy(Item >= 0 && Item <= 3 ? ElementCount : 0);
   if (Item == 0) {
     Edit3->SetText("");
     SortDescending();

@@ -11,37 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/Internal.h"
+#include "platform/forms/Translate.h"
 #include "platform/forms/Utf8.h"
+#include "platform/forms/X11.h"
 #include "platform/rtl/MemoryManager.h"
 
 namespace {
 
-// The strings of an XPM text, in order: what FLTK's pixmap reader takes.
-std::vector<std::string> XpmLines(std::string_view Text) {
-  std::vector<std::string> Lines;
-  size_t I = 0;
-  while (I < Text.size()) {
-    if (Text.compare(I, 2, "/*") == 0) {
-      const size_t End = Text.find("*/", I + 2);
-      I = End == std::string_view::npos ? Text.size() : End + 2;
-    } else if (Text[I] == '"') {
-      const size_t End = Text.find('"', I + 1);
-      if (End == std::string_view::npos) break;
-      Lines.emplace_back(Text.substr(I + 1, End - I - 1));
-      I = End + 1;
-    } else {
-      ++I;
-    }
-  }
-  return Lines;
-}
-
 void InstallIcon() {
-  std::vector<std::string> Lines = XpmLines(FindResource("MAINICON"));
-  std::vector<const char*> Pointers;
-  for (const auto& L : Lines) Pointers.push_back(L.c_str());
-  Fl_Pixmap Pixmap(Pointers.data());
+  Fl_Pixmap Pixmap(FindPicture("MAINICON"));
   if (Pixmap.w() <= 0 || Pixmap.h() <= 0) return;
   static Fl_RGB_Image Full(&Pixmap, FL_BACKGROUND_COLOR);
   // Window managers pick the size they draw; give them the common ones.
@@ -55,6 +35,16 @@ void InstallIcon() {
   Fl_Window::default_icons(Icons.data(), static_cast<int>(Icons.size()));
 }
 
+// The toolkit's options as the platform's controls behave, fixed here: no file
+// can change them, and none is read or written for them.
+void SetToolkitOptions() {
+  forms::KeepOptionsFromPreferenceFiles();
+  Fl::option(Fl::OPTION_ARROW_FOCUS, false);   // arrows stop at the ends of a text
+  Fl::option(Fl::OPTION_VISIBLE_FOCUS, true);  // the focused control shows it; Tab moves it
+  Fl::option(Fl::OPTION_DND_TEXT, true);       // FLTK's default: selected text can be dragged
+  Fl::option(Fl::OPTION_SHOW_TOOLTIPS, true);  // FLTK's default (no control has a hint)
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, false); // no file dialog, and no GTK loaded for one
+}
 
 TApplication TheApplication;
 
@@ -71,24 +61,7 @@ std::string TitleFromExecutable(std::string_view Path) {
   std::string_view Name = Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
   const size_t Dot = Name.find_last_of('.');
   if (Dot != std::string_view::npos && Dot > 0) Name = Name.substr(0, Dot);
-  std::string Title;
-  Title.reserve(Name.size());
-  size_t I = 0;
-  if (!Name.empty()) {
-    const size_t N = Utf8Length(Name, 0);
-    Title.append(Name.substr(0, N));
-    I = N;
-  }
-  while (I < Name.size()) {
-    const size_t N = Utf8Length(Name, I);
-    if (N == 1 && static_cast<unsigned char>(Name[I]) >= 0x80) {
-      Title += Name[I];  // not a character: kept as it is
-    } else {
-      Utf8Append(Title, LowerCase(Utf8Decode(Name, I, N)));
-    }
-    I += N;
-  }
-  return Title;
+  return Name.empty() ? std::string() : LowerCaseFrom(Name, Utf8Length(Name, 0));
 }
 
 void TApplication::SetWindowClass(std::string Value) {
@@ -97,16 +70,15 @@ void TApplication::SetWindowClass(std::string Value) {
 }
 
 void TApplication::Initialize() {
+  SetToolkitOptions();
   KeepFreedStorage();
-  if (Title_.empty()) {
-    std::string Path(4096, '\0');
-    const ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
-    if (N > 0) {
-      Path.resize(static_cast<size_t>(N));
-      Title_ = TitleFromExecutable(Path);
-    }
-  }
-  Fl::visible_focus(1);
+  // The regional settings are read once, at start-up, as the platform does.
+  DecimalSeparator();
+  std::string Path(4096, '\0');
+  const ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
+  Path.resize(N > 0 ? static_cast<size_t>(N) : 0);
+  if (Title_.empty() && !Path.empty()) Title_ = TitleFromExecutable(Path);
+  forms::StartTranslations(forms::CatalogDirFor(Path));
   try {
     InstallIcon();
   } catch (const Exception&) {
@@ -117,7 +89,11 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   if (MainForm_ == nullptr) return;
   MainForm_->Show();
+  Accessibility::Start();
   while (MainForm_->Visible()) Fl::wait(1e20);
+  Accessibility::Stop();
+  // What the user copied stays on the clipboard after the program.
+  forms::HandClipboardToManager();
 }
 
 void TApplication::ProcessMessages() { Fl::check(); }

@@ -9,7 +9,9 @@
 #include <map>
 #include <string>
 
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/Internal.h"
+#include "platform/forms/X11.h"
 
 namespace forms {
 
@@ -44,9 +46,13 @@ Fl_Font FontFor(const TFont& Font) {
 }
 
 int ScreenDensity() {
-  float H = 0, V = 0;
-  Fl::screen_dpi(H, V, 0);
-  const int Ppi = static_cast<int>(std::lround(H));
+  // The desktop's scale first; the screen's own size often still says 96.
+  int Ppi = DesktopDensity();
+  if (Ppi < 24 || Ppi > 2400) {
+    float H = 0, V = 0;
+    Fl::screen_dpi(H, V, 0);
+    Ppi = static_cast<int>(std::lround(H));
+  }
   return Ppi >= 24 && Ppi <= 2400 ? Ppi : 96;
 }
 
@@ -61,6 +67,7 @@ int MulDivRound(int Value, int Num, int Den) noexcept {
 using forms::WidgetOf;
 
 TControl::~TControl() {
+  Accessibility::ControlGone(*this);
   if (Fl_Widget* W = WidgetOf(*this)) {
     if (W->parent() != nullptr) W->parent()->remove(W);
     delete W;

@@ -1,27 +1,35 @@
 // TEdit: a single-line edit box of any length that keeps a paste's first line exactly.
 #include <FL/Fl.H>
-#include <FL/Fl_Input.H>
 
 #include <climits>
 #include <string>
 
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/EditGuard.h"
+#include "platform/forms/EditInput.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/X11Clipboard.h"
 
 // A single-line input without FLTK's length cap, whose paste keeps the first
 // line exactly, and which gives back the caller's text once it holds its own copy.
-class TEditWidget : public Fl_Input {
+class TEditWidget : public forms::TEditInput {
  public:
-  TEditWidget(TEdit* Owner) : Fl_Input(0, 0, 0, 0), Owner_(Owner) {
+  TEditWidget(TEdit* Owner) : Owner_(Owner) {
     forms::TakeOverSelections();
     maximum_size(INT_MAX);
     when(FL_WHEN_NEVER);
   }
   int handle(int Event) override {
+    // The accessibility layer hears of every change that an event can make.
+    const bool MayEdit = Event == FL_KEYBOARD || Event == FL_SHORTCUT || Event == FL_PUSH || Event == FL_DRAG ||
+                         Event == FL_RELEASE || Event == FL_DND_RELEASE || Event == FL_PASTE;
+    if (MayEdit) Accessibility::EditChanging(*Owner_, false);
+    // The guard first: FLTK's own paste, and an edit without its memory, must
+    // not reach the input.
     int Done = 0;
-    if (!forms::GuardEdit(*this, Event, Done)) Done = Fl_Input::handle(Event);
+    if (!forms::GuardEdit(*this, Event, Done)) Done = TEditInput::handle(Event);
     ReleaseHeld();
+    if (MayEdit) Accessibility::EditChanged(*Owner_, false);
     return Done;
   }
   void ReleaseHeld() noexcept {
@@ -49,11 +57,23 @@ std::string TEdit::Text() const {
 void TEdit::SetText(std::string Value) {
   if (Value.size() > static_cast<size_t>(INT_MAX)) throw EOutOfMemory();
   auto& Input = forms::WidgetAs<TEditWidget>(*this);
+  Accessibility::EditChanging(*this, true);
   // The box shows the string itself; FLTK copies it only when it is edited.
   Held_ = std::move(Value);
   Input.static_value(Held_.data(), static_cast<int>(Held_.size()));
+  Input.ForgetHistory();
   Input.position(0, 0);
   Input.redraw();
+  Accessibility::EditChanged(*this, true);
+}
+
+void Accessibility::ReplaceEditText(TEdit& Edit, int From, int To, std::string_view Text) {
+  if (Text.size() > static_cast<size_t>(INT_MAX)) throw EOutOfMemory();
+  auto& Input = forms::WidgetAs<TEditWidget>(Edit);
+  EditChanging(Edit, false);
+  Input.Replace(From, To, Text.data(), static_cast<int>(Text.size()));
+  Input.ReleaseHeld();
+  EditChanged(Edit, false);
 }
 
 void TEdit::ApplyFont() {

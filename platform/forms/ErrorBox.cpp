@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/Accessibility.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/TextWrap.h"
+#include "platform/forms/X11.h"
 #include "platform/forms/X11Clipboard.h"
 
 namespace {
@@ -122,7 +124,9 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
 
   void Run() {
     show();
+    forms::FollowDesktopConventions(*this);
     Ok_->take_focus();
+    Accessibility::ErrorBoxOpened(*this);
     if (Watcher()) {
       try {
         Watcher()(*this);
@@ -131,6 +135,7 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
       }
     }
     while (shown()) Fl::wait();
+    Accessibility::ErrorBoxClosed(*this);
   }
 
   std::string Caption() const override { return Caption_; }

@@ -123,6 +123,7 @@ void TForm::Show() {
   const bool First = !Window.shown();
   Window.show();
   if (!First) return;
+  forms::FollowDesktopConventions(Window);
   if (ActiveControl() == nullptr) SelectNext(true);
   if (forms::WindowManagerRuns()) {
     FrameTries_ = 0;

@@ -280,6 +280,13 @@ struct TResourceRegistration {
 };
 std::string_view FindResource(std::string_view Name);  // raises when missing
 
+// Registers a picture compiled into the program: an XPM image, the C array of
+// strings it is. The application's icon is the picture "MAINICON".
+struct TPictureRegistration {
+  TPictureRegistration(const char* Name, const char* const* Xpm);
+};
+const char* const* FindPicture(std::string_view Name);  // raises when missing
+
 class TApplication : public TComponent {
  public:
   TApplication();

@@ -54,7 +54,8 @@ inline bool CanFocus(const Fl_Widget& W) { return W.visible_r() && W.active_r();
 Fl_Color ToFlColor(TColor Color);
 // A font asked for by name; the font system substitutes the nearest it has.
 Fl_Font FontFor(const TFont& Font);
-// The screen's density in whole pixels per inch (96 when it gives none that is sane).
+// The density in whole pixels per inch: the desktop's scale (Xft.dpi), else the
+// screen's own; 96 when neither is sane.
 int ScreenDensity();
 // Shows the modal error box and returns once it is closed.
 void ShowErrorBox(std::string Caption, std::string Text, int Ppi);

@@ -1,55 +1,75 @@
-// UTF-8 helpers of the form library: sequence length, decoding, encoding, lower case.
+// UTF-8 helpers of the form library, on FLTK's own: sequence length, encoding,
+// lower case.
 #include "platform/forms/Utf8.h"
+
+#include <FL/fl_utf8.h>
 
 namespace forms {
 
+namespace {
+
+constexpr uint32_t CapitalSigma = 0x3A3, FinalSigma = 0x3C2;
+
+// The character at S[I] and its length; false for a byte that starts none.
+bool CharacterAt(std::string_view S, size_t I, uint32_t& CodePoint, size_t& N) {
+  int Length = 1;
+  CodePoint = fl_utf8decode(S.data() + I, S.data() + S.size(), &Length);
+  N = Length > 0 ? static_cast<size_t>(Length) : 1;
+  return N > 1 || static_cast<unsigned char>(S[I]) < 0x80;
+}
+
+// A letter that has a case.
+bool IsCased(uint32_t C) {
+  return static_cast<uint32_t>(fl_tolower(C)) != C || static_cast<uint32_t>(fl_toupper(C)) != C;
+}
+
+}  // namespace
+
 size_t Utf8Length(std::string_view S, size_t I) {
-  const auto C = static_cast<unsigned char>(S[I]);
-  size_t N = C < 0x80 ? 1 : (C >> 5) == 0x6 ? 2 : (C >> 4) == 0xE ? 3 : (C >> 3) == 0x1E ? 4 : 1;
-  if (I + N > S.size()) return 1;
-  for (size_t K = 1; K < N; ++K)
-    if ((static_cast<unsigned char>(S[I + K]) & 0xC0) != 0x80) return 1;
+  uint32_t C = 0;
+  size_t N = 1;
+  CharacterAt(S, I, C, N);
   return N;
 }
 
-uint32_t Utf8Decode(std::string_view S, size_t I, size_t N) {
-  const auto C = static_cast<unsigned char>(S[I]);
-  if (N == 1) return C;
-  uint32_t Cp = C & (0x7F >> N);
-  for (size_t K = 1; K < N; ++K) Cp = (Cp << 6) | (static_cast<unsigned char>(S[I + K]) & 0x3F);
-  return Cp;
-}
-
-void Utf8Append(std::string& Out, uint32_t Cp) {
-  if (Cp < 0x80) {
-    Out += static_cast<char>(Cp);
-  } else if (Cp < 0x800) {
-    Out += static_cast<char>(0xC0 | (Cp >> 6));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else if (Cp < 0x10000) {
-    Out += static_cast<char>(0xE0 | (Cp >> 12));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (Cp >> 18));
-    Out += static_cast<char>(0x80 | ((Cp >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((Cp >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (Cp & 0x3F));
-  }
+void Utf8Append(std::string& Out, uint32_t CodePoint) {
+  char Bytes[4];
+  Out.append(Bytes, static_cast<size_t>(fl_utf8encode(CodePoint, Bytes)));
 }
 
 uint32_t LowerCase(uint32_t C) {
-  if (C >= 'A' && C <= 'Z') return C + 32;
-  if ((C >= 0xC0 && C <= 0xDE && C != 0xD7)) return C + 32;
-  if (C >= 0x100 && C <= 0x137 && C != 0x130 && C % 2 == 0) return C + 1;
-  if (C >= 0x139 && C <= 0x148 && C % 2 == 1) return C + 1;
-  if (C >= 0x14A && C <= 0x177 && C % 2 == 0) return C + 1;
-  if (C == 0x178) return 0xFF;
-  if (C >= 0x179 && C <= 0x17E && C % 2 == 1) return C + 1;
-  if (C >= 0x391 && C <= 0x3AB && C != 0x3A2) return C + 32;
-  if (C >= 0x400 && C <= 0x40F) return C + 80;
-  if (C >= 0x410 && C <= 0x42F) return C + 32;
-  return C;
+  // The two Cyrillic capitals with a grave accent are missing from FLTK 1.3's table.
+  if (C == 0x400 || C == 0x40D) return C + 0x50;
+  return static_cast<uint32_t>(fl_tolower(C));
+}
+
+std::string LowerCaseFrom(std::string_view Text, size_t From) {
+  std::string Out(Text.substr(0, From));
+  Out.reserve(Text.size());
+  bool AfterCased = false;  // the character before is a letter with a case
+  for (size_t I = 0; I < Text.size();) {
+    uint32_t C = 0;
+    size_t N = 1;
+    const bool Valid = CharacterAt(Text, I, C, N);
+    if (I >= From) {
+      if (!Valid) {
+        Out += Text[I];
+      } else {
+        uint32_t Lower = LowerCase(C);
+        if (C == CapitalSigma && AfterCased) {
+          // At the end of a word (no letter follows) sigma takes its final form.
+          uint32_t Next = 0;
+          size_t NextN = 1;
+          const size_t J = I + N;
+          if (J >= Text.size() || !CharacterAt(Text, J, Next, NextN) || !IsCased(Next)) Lower = FinalSigma;
+        }
+        Utf8Append(Out, Lower);
+      }
+    }
+    AfterCased = Valid && IsCased(C);
+    I += N;
+  }
+  return Out;
 }
 
 }  // namespace forms

@@ -1,4 +1,5 @@
-// UTF-8 helpers of the form library: sequence length, decoding, encoding, lower case.
+// UTF-8 helpers of the form library, on FLTK's own: sequence length, encoding,
+// lower case.
 #pragma once
 
 #include <cstddef>
@@ -10,10 +11,13 @@ namespace forms {
 
 // Bytes of the character starting at S[I]; 1 for a byte that starts none.
 size_t Utf8Length(std::string_view S, size_t I);
-// The code point of the N bytes at S[I] (N from Utf8Length).
-uint32_t Utf8Decode(std::string_view S, size_t I, size_t N);
 void Utf8Append(std::string& Out, uint32_t CodePoint);
-// Lower case for the Latin, Greek and Cyrillic letters a file name may hold.
+// The lower case of a letter (Latin, Greek, Cyrillic and the rest of the
+// toolkit's table); any other code point as it is.
 uint32_t LowerCase(uint32_t CodePoint);
+// Text with every character from byte From on in lower case; those before are
+// kept, and count as what precedes. A capital sigma that ends a word becomes the
+// final sigma. Bytes that are no character are kept as they are.
+std::string LowerCaseFrom(std::string_view Text, size_t From);
 
 }  // namespace forms

@@ -1,22 +1,20 @@
-"""The program as a user gets it: installed by `cmake --install` into a scratch
-prefix, packaged by CPack and unpacked into a scratch root, the unpacked program
-started and used, and the README's screenshot made by its script.
+"""The program as a user gets it: its menu icons and manual page, installed by
+`cmake --install` into a scratch prefix, and the README's screenshot made by its
+script. package_test.py looks at the Debian package.
 
 Every tool these tests call must be there: a missing one fails the test."""
 
 import configparser
+import gettext
 import os
 import re
 import struct
 import subprocess
-import sys
 import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from nizdriver import Niz, parse_list  # noqa: E402
 
 BUILD = os.environ.get("NIZ_BUILD", "build")
 EXE = os.environ.get("NIZ_EXE", os.path.join(BUILD, "niz"))
@@ -24,25 +22,34 @@ SOURCE = os.environ.get("NIZ_SOURCE", os.path.dirname(os.path.dirname(HERE)))
 VERSION = os.environ.get("NIZ_VERSION", "")
 APP_ID = os.environ.get("NIZ_APP_ID", "")
 CMAKE = os.environ.get("NIZ_CMAKE", "cmake")
-CPACK = os.environ.get("NIZ_CPACK", "cpack")
 
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+# The message catalogs and a caption of the edit box's menu in each.
+CATALOGS = {"sr": "Опозови", "sr@latin": "Opozovi"}
 # The picture kept in the source, and so the size at which the window icon is
 # shown unscaled.
 PICTURE_SIZE = 256
 
 
-def run(*args, timeout=120):
-    r = subprocess.run(list(args), capture_output=True, text=True, timeout=timeout)
+def run(*args, timeout=120, cwd=None):
+    r = subprocess.run(list(args), capture_output=True, text=True, timeout=timeout, cwd=cwd)
     if r.returncode != 0:
         raise AssertionError(f"{' '.join(args)} ended with {r.returncode}:\n{r.stdout}{r.stderr}")
     return r.stdout
 
 
+# The accessibility module where `cmake --install` puts it (its library folder
+# is lib/ but for a /usr prefix, where Debian's multiarch folder is used).
+A11Y_MODULE = "lib/niz/niz-a11y.so"
+
+
 def expected_files():
-    files = {"bin/niz", "share/applications/niz.desktop",
+    files = {"bin/niz", A11Y_MODULE, "share/applications/niz.desktop",
              f"share/metainfo/{APP_ID}.metainfo.xml"}
     files |= {f"share/icons/hicolor/{n}x{n}/apps/niz.png" for n in ICON_SIZES}
+    files.add("share/icons/hicolor/scalable/apps/niz.svg")
+    files.add("share/man/man1/niz.1")
+    files |= {f"share/locale/{lang}/LC_MESSAGES/niz.mo" for lang in CATALOGS}
     return files
 
 
@@ -73,16 +80,127 @@ def png_rgba(path):
     return [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]
 
 
+def flat(path, size=None):
+    """The RGB bytes of a picture over magenta, so that the colour a fully
+    transparent pixel hides does not count."""
+    resize = ["-resize", f"{size}x{size}"] if size else []
+    return subprocess.run(["convert", "-background", "#FF00FF", path, *resize, "-flatten",
+                           "-depth", "8", "rgb:-"], check=True, capture_output=True,
+                          timeout=60).stdout
+
+
+def rmse(a, b):
+    """Root mean square difference of two pictures, as a fraction of full scale."""
+    r = subprocess.run(["compare", "-metric", "RMSE", a, b, "null:"], capture_output=True,
+                       text=True, timeout=60)
+    return float(re.search(r"\(([0-9.e+-]+)\)", r.stderr).group(1))
+
+
+def opaque(pixels):
+    # Fully transparent pixels show nothing, whatever colour they hide.
+    return [p if p[3] else (0, 0, 0, 0) for p in pixels]
+
+
+class IconTest(unittest.TestCase):
+    """The menu icons kept in the source."""
+
+    ICONS = os.path.join(SOURCE, "packaging/icons")
+    PICTURE = os.path.join(SOURCE, "window/MainIcon.xpm")
+
+    def icon(self, n):
+        return os.path.join(self.ICONS, f"niz-{n}.png")
+
+    def test_kept_icons_are_what_their_pictures_make(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            run(os.path.join(self.ICONS, "update"), tmp)
+            for n in ICON_SIZES:
+                with self.subTest(size=n):
+                    self.assertEqual(png_size(self.icon(n)), (n, n))
+                    self.assertEqual(flat(self.icon(n)), flat(os.path.join(tmp, f"niz-{n}.png")))
+
+    def test_the_largest_is_the_window_picture_itself(self):
+        self.assertEqual(flat(self.icon(PICTURE_SIZE)), flat(self.PICTURE))
+
+    def test_the_smallest_are_drawn_for_their_size(self):
+        # Drawn pixel by pixel in the picture's own colours: a scaled-down copy
+        # would blend them into colours between.
+        colours = set(opaque(png_rgba(self.PICTURE)))
+        for n in (16, 32):
+            with self.subTest(size=n):
+                pixels = opaque(png_rgba(self.icon(n)))
+                self.assertEqual(len(pixels), n * n)
+                # (The first few colours that are not of the picture.)
+                self.assertEqual(sorted(set(pixels) - colours)[:5], [])
+                # Each of its own colours, as the large picture has them.
+                self.assertEqual(set(pixels), colours)
+
+    def test_the_scalable_icon_is_the_same_picture(self):
+        svg = os.path.join(self.ICONS, "niz.svg")
+        root = ET.parse(svg).getroot()
+        self.assertEqual(root.get("viewBox"), f"0 0 {PICTURE_SIZE} {PICTURE_SIZE}")
+        with tempfile.TemporaryDirectory() as tmp:
+            drawn = os.path.join(tmp, "svg.png")
+            run("convert", "-background", "none", svg, drawn)
+            self.assertEqual(png_size(drawn), (PICTURE_SIZE, PICTURE_SIZE))
+            # Only the edges of the rounded frame may differ, by smoothing.
+            self.assertLess(rmse(drawn, self.PICTURE), 0.015)
+
+
+def render_manual(page):
+    """The page as man shows it, and what groff said while making it (man
+    --warnings, as lintian runs it)."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANROFFSEQ="", MANWIDTH="80")
+    r = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page],
+                       capture_output=True, text=True, timeout=60, env=env)
+    assert r.returncode == 0, r.stderr
+    warnings = r.stderr
+    # Wide, so that no word of the page is hyphenated.
+    shown = subprocess.run(["man", "-l", page], capture_output=True, text=True,
+                           timeout=60, env=dict(env, MANWIDTH="250")).stdout
+    return shown, warnings
+
+
+class ManualTest(unittest.TestCase):
+    PAGE = os.path.join(BUILD, "packaging/niz.1")
+
+    def test_the_page_renders_without_warnings(self):
+        shown, warnings = render_manual(self.PAGE)
+        self.assertEqual(warnings, "")
+        self.assertIn(f"niz {VERSION}", shown)
+        for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "USAGE", "DIAGNOSTICS", "FILES",
+                        "EXIT STATUS"):
+            self.assertRegex(shown, rf"(?m)^{section}$")
+
+    def test_the_page_names_every_message_of_the_program(self):
+        # Joined into one line each, as the page may break them anywhere.
+        shown = " ".join(render_manual(self.PAGE)[0].split())
+        for message in ("'text' is not a valid integer value.", "Range check error.",
+                        "Out of memory.", "Invalid floating point operation."):
+            self.assertIn(message, shown)
+        self.assertIn("reads no file, writes no file", shown)
+
+
 class TreeChecks:
     """What an installed tree must hold, wherever it was installed to."""
 
-    def check_tree(self, prefix):
-        self.assertEqual(files_under(prefix), expected_files())
+    def check_tree(self, prefix, files=None):
+        """prefix holds files (those of `cmake --install` unless given) and no others."""
+        files = files or expected_files()
+        self.assertEqual(files_under(prefix), files)
 
         exe = os.path.join(prefix, "bin/niz")
         self.assertTrue(os.access(exe, os.X_OK), exe)
         with open(exe, "rb") as f:
-            self.assertEqual(f.read(4), b"\x7fELF")
+            program = f.read()
+        self.assertEqual(program[:4], b"\x7fELF")
+        # The program finds its accessibility module where it was installed:
+        # the way there from its own folder is written into it.
+        module = [f for f in files if f.endswith("/niz/niz-a11y.so")]
+        self.assertEqual(len(module), 1, files)
+        way = re.search(rb"\.\./[\w./-]*/niz-a11y\.so", program)
+        self.assertIsNotNone(way)
+        self.assertTrue(os.path.samefile(os.path.join(prefix, "bin", way.group().decode()),
+                                         os.path.join(prefix, module[0])))
 
         desktop = os.path.join(prefix, "share/applications/niz.desktop")
         # Warnings and hints count as failures too: the validator says nothing
@@ -96,14 +214,28 @@ class TreeChecks:
         for n in ICON_SIZES:
             icon = os.path.join(prefix, f"share/icons/hicolor/{n}x{n}/apps/{entry['Icon']}.png")
             self.assertEqual(png_size(icon), (n, n), icon)
+        svg = os.path.join(prefix, f"share/icons/hicolor/scalable/apps/{entry['Icon']}.svg")
+        self.assertEqual(ET.parse(svg).getroot().tag, "{http://www.w3.org/2000/svg}svg")
 
+        # Both validators of AppStream data, at their strictest; the screenshot's
+        # address is not fetched.
         metainfo = os.path.join(prefix, f"share/metainfo/{APP_ID}.metainfo.xml")
-        run("appstreamcli", "validate", "--no-net", "--strict", metainfo)
+        run("appstreamcli", "validate", "--no-net", "--pedantic", metainfo)
+        run("appstream-util", "validate-strict", "--nonet", metainfo)
         component = ET.parse(metainfo).getroot()
         self.assertEqual(component.findtext("id"), APP_ID)
         self.assertEqual(component.find("launchable[@type='desktop-id']").text,
                          os.path.basename(desktop))
         self.assertEqual(component.findtext("provides/binary"), "niz")
+
+        page, = [f for f in files if f.startswith("share/man/man1/niz.1")]
+        shown, warnings = render_manual(os.path.join(prefix, page))
+        self.assertEqual(warnings, "")
+        self.assertRegex(shown, r"(?m)^NAME\n +niz - ")
+        # The catalogs where the installed program looks: share/locale beside bin.
+        for lang, undo in CATALOGS.items():
+            with open(os.path.join(prefix, f"share/locale/{lang}/LC_MESSAGES/niz.mo"), "rb") as f:
+                self.assertEqual(gettext.GNUTranslations(f).gettext("Undo"), undo, lang)
 
 
 class InstallTest(TreeChecks, unittest.TestCase):
@@ -111,121 +243,6 @@ class InstallTest(TreeChecks, unittest.TestCase):
         with tempfile.TemporaryDirectory() as prefix:
             run(CMAKE, "--install", BUILD, "--prefix", prefix)
             self.check_tree(prefix)
-
-
-class PackageTest(TreeChecks, unittest.TestCase):
-    """Built once by CPack and unpacked once; the cases look at it from all sides."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.TemporaryDirectory()
-        out = os.path.join(cls.tmp.name, "out")
-        run(CPACK, "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", out, timeout=300)
-        debs = [f for f in os.listdir(out) if f.endswith(".deb")]
-        assert len(debs) == 1, debs
-        cls.deb = os.path.join(out, debs[0])
-        cls.root = os.path.join(cls.tmp.name, "root")
-        run("dpkg", "-x", cls.deb, cls.root)
-        cls.prefix = os.path.join(cls.root, "usr")
-        cls.exe = os.path.join(cls.prefix, "bin/niz")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tmp.cleanup()
-
-    def field(self, name):
-        return run("dpkg-deb", "--field", self.deb, name).strip()
-
-    def test_control_fields(self):
-        self.assertEqual(self.field("Package"), "niz")
-        self.assertEqual(self.field("Version"), VERSION)
-        self.assertEqual(self.field("Architecture"), run("dpkg", "--print-architecture").strip())
-        # A summary and a long description in lines that fit a terminal.
-        lines = run("dpkg-deb", "--field", self.deb, "Description").splitlines()
-        self.assertGreater(len(lines), 1)
-        self.assertTrue(all(len(line) < 80 for line in lines), lines)
-        # The quotation marks around the button's name survive the packaging.
-        self.assertIn('"kreiraj"', " ".join(lines))
-
-    def test_depends_on_every_library_the_program_needs(self):
-        depends = [re.match(r"[a-z0-9][a-z0-9.+-]*", d.strip()).group(0)
-                   for d in self.field("Depends").split(",")]
-        self.assertEqual(len(depends), len(set(depends)), depends)
-        # The fonts that the program's texts were laid out for.
-        self.assertIn("fonts-liberation2", depends)
-        # Every library the program is linked against directly, found by the
-        # dynamic loader and traced to the Debian package that ships it.
-        needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", self.exe))
-        found = dict(re.findall(r"^\s*(\S+) => (/\S+)", run("ldd", self.exe), re.M))
-        self.assertIn("libfltk.so.1.3", needed)
-        for soname in needed:
-            with self.subTest(library=soname):
-                self.assertIn(soname, found)
-                self.assertIn(self.owner(found[soname]), depends)
-
-    @staticmethod
-    def owner(path):
-        # With the merged /usr, the loader's path and the packaged one may
-        # differ by the /usr in front.
-        other = path[4:] if path.startswith("/usr/") else "/usr" + path
-        for candidate in (path, other):
-            r = subprocess.run(["dpkg", "--search", candidate], capture_output=True,
-                               text=True, timeout=60)
-            if r.returncode == 0:
-                return r.stdout.split(":")[0]
-        raise AssertionError(f"no package ships {path}")
-
-    def test_unpacked_tree(self):
-        self.check_tree(self.prefix)
-
-    def test_the_unpacked_program_works_and_matches_its_entry(self):
-        niz = Niz(self.exe)
-        try:
-            niz.type_into("Edit1", "12")
-            niz.press("Button1")
-            values = parse_list(niz.read("Edit2"), leading=3)
-            self.assertEqual(len(values), 12)
-            self.assertTrue(all(0 <= v <= 99 for v in values), values)
-
-            # The desktop matches a window to its entry by its class, and falls
-            # back to the instance name as the entry's file name.
-            entry = desktop_entry(os.path.join(self.prefix, "share/applications/niz.desktop"))
-            wm_class = run("xprop", "-id", str(niz.wid), "WM_CLASS")
-            self.assertEqual(re.findall(r'"([^"]*)"', wm_class),
-                             ["niz", entry["StartupWMClass"]], wm_class)
-
-            # The window shows the very picture the menu shows.
-            icon = os.path.join(self.prefix, f"share/icons/hicolor/{PICTURE_SIZE}x{PICTURE_SIZE}/apps/niz.png")
-            shown, menu = self.window_icon(niz.wid, PICTURE_SIZE), self.opaque(png_rgba(icon))
-            self.assertEqual(len(shown), len(menu))
-            differ = sum(a != b for a, b in zip(shown, menu))
-            self.assertEqual(differ, 0, f"{differ} of {len(menu)} pixels differ")
-
-            self.assertEqual(niz.close(), 0)
-        finally:
-            niz.kill()
-
-    @staticmethod
-    def opaque(pixels):
-        # Fully transparent pixels show nothing, whatever colour they hide.
-        return [p if p[3] else (0, 0, 0, 0) for p in pixels]
-
-    def window_icon(self, wid, size):
-        """The size x size picture of the window's _NET_WM_ICON, as (r, g, b, a)."""
-        # xprop cuts long values short unless told a length.
-        text = run("xprop", "-id", str(wid), "-len", str(1 << 26), "-notype", "32c", "_NET_WM_ICON")
-        values = [int(v) for v in re.findall(r"\d+", text.split("=", 1)[1])]
-        sizes = []
-        i = 0
-        while i + 2 <= len(values):
-            w, h = values[i], values[i + 1]
-            argb = values[i + 2:i + 2 + w * h]
-            self.assertEqual(len(argb), w * h, f"the {w}x{h} icon is cut short")
-            i += 2 + w * h
-            sizes.append((w, h))
-            if (w, h) == (size, size):
-                return self.opaque([(v >> 16 & 255, v >> 8 & 255, v & 255, v >> 24 & 255) for v in argb])
-        self.fail(f"no {size}x{size} window icon among {sizes}")
 
 
 class ScreenshotTest(unittest.TestCase):

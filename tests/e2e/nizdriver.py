@@ -1,10 +1,14 @@
 """Drives a running niz from outside, as a person would: xdotool for the mouse
-and keyboard, xclip for reading texts through the clipboard. Needs DISPLAY."""
+and keyboard, xclip for reading texts through the clipboard, python3-xlib for
+what a window manager would send. Needs DISPLAY."""
 
 import os
 import re
 import subprocess
 import time
+
+from Xlib import X, display
+from Xlib.protocol import event
 
 # Designed layout (pixels at 96 per inch, in the window's client area).
 CONTROLS = {
@@ -61,11 +65,12 @@ def get_clipboard(timeout=30):
 class Niz:
     """One running program and its main window."""
 
-    def __init__(self, exe, env=None, dpi=96):
+    def __init__(self, exe, env=None, dpi=96, wrapper=()):
+        """wrapper: a command the program runs under (strace and its options)."""
         self.exe = exe
         self.scale = dpi / 96
         self.title = title_of(exe)
-        self.proc = subprocess.Popen([exe], env=env or os.environ.copy(),
+        self.proc = subprocess.Popen([*wrapper, exe], env=env or os.environ.copy(),
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.wid = wait_for(lambda: self._own_window("^Form1$"), what="the main window")
         geo = xdo("getwindowgeometry", "--shell", self.wid)
@@ -85,7 +90,8 @@ class Niz:
 
     def click_at(self, x, y):
         xdo("mousemove", "--sync", self.x + self.s(x), self.y + self.s(y))
-        xdo("click", 1)
+        # Without --delay 0, xdotool sleeps 100 ms after the click it has sent.
+        xdo("click", "--delay", "0", 1)
 
     def click(self, control):
         l, t, w, h = CONTROLS[control]
@@ -151,14 +157,31 @@ class Niz:
         run("import", "-window", str(self.wid), path, timeout=60)
 
     def close(self, timeout=20):
-        here = os.path.dirname(os.path.abspath(__file__))
-        run(os.environ.get("NIZ_XCLOSE", os.path.join(here, "xclose")), str(self.wid))
+        ask_to_close(self.wid)
         return self.proc.wait(timeout=timeout)
 
     def kill(self):
+        """Ends the program if it still runs, and lets go of its output."""
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+
+
+def ask_to_close(wid):
+    """Asks a top-level window to close the way a window manager's close button
+    does: a WM_DELETE_WINDOW client message. Plain Xvfb runs no window manager."""
+    d = display.Display()
+    try:
+        window = d.create_resource_object("window", wid)
+        message = event.ClientMessage(
+            window=window, client_type=d.intern_atom("WM_PROTOCOLS"),
+            data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        window.send_event(message, event_mask=X.NoEventMask)
+        d.sync()
+    finally:
+        d.close()
 
 
 def title_of(exe):

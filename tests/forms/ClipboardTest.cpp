@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/EditTesting.h"
 #include "tests/forms/Form1Fixture.h"
 
 extern char** environ;
@@ -148,6 +149,41 @@ TEST_F(TForm1Test, RepliesThatAreNotTextPasteNothingAndHarmNothing) {
     EXPECT_EQ(Form->Edit1->Text(), "a5b");
   }
   Fl::copy("", 0, 1);  // the clipboard back from xclip, which ends
+}
+
+// The menu's Paste asks the owner for its forms: only a list of atoms names them.
+TEST_F(TForm1Test, TheMenuTakesTheClipboardsFormsOnlyAsAListOfAtoms) {
+  const struct {
+    const char* Case;
+    std::vector<std::string> Owner;
+    bool Paste;
+  } Cases[] = {
+      {"TARGETS as 64 KB of 8-bit items", {"targets8", "65536"}, false},
+      {"TARGETS as 32-bit integers that name text", {"targetsint"}, false},
+      {"TARGETS as atoms that name text", {"text", "UTF8_STRING"}, true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Case);
+    Form->Edit1->SetText("ab");
+    PressKey("Right");
+    THostileOwner Owner(C.Owner, "5");
+    int Opened = 0;
+    bool Answered = false, Paste = !C.Paste;
+    SetEditMenuWatcher([&](TEditMenuView& View) {
+      ++Opened;
+      Answered = PumpUntil([&] { return View.ClipboardAnswered(); }, 5);
+      Paste = View.Items().at(3).Enabled;
+      SendKey("Escape");
+    });
+    PressKey("Menu");
+    PumpUntil([&] { return Opened > 0; }, 5);
+    SetEditMenuWatcher({});
+    Settle();
+    EXPECT_EQ(Opened, 1);
+    EXPECT_TRUE(Answered);
+    EXPECT_EQ(Paste, C.Paste);
+    EXPECT_EQ(Form->Edit1->Text(), "ab");
+  }
 }
 
 TEST_F(TForm1Test, ASlowPasteHoldsNeitherTheWindowNorAPartOfItsText) {

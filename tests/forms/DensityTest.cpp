@@ -1,6 +1,6 @@
 // TForm1 on a screen denser than its design: run in a display of 192 (and 144)
-// pixels per inch, every position, size and font height scales by density/96,
-// rounded to the nearest pixel.
+// pixels per inch, or on a desktop scaled to 192 through Xft.dpi, every position,
+// size and font height scales by density/96, rounded to the nearest pixel.
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
@@ -13,11 +13,15 @@
 
 namespace {
 
-// The density of the display the test was started in (given by CTest).
-int ScreenPpi() {
-  const char* Value = std::getenv("NIZ_SCREEN_PPI");
-  return Value != nullptr ? std::atoi(Value) : 0;
+int PpiFrom(const char* Variable, int Otherwise) {
+  const char* Value = std::getenv(Variable);
+  return Value != nullptr ? std::atoi(Value) : Otherwise;
 }
+// The density of the display the test was started in (given by CTest): the
+// desktop's, and the one the server gives from the screen's size (the same
+// unless the desktop's scale comes from Xft.dpi).
+int ScreenPpi() { return PpiFrom("NIZ_SCREEN_PPI", 0); }
+int ServerPpi() { return PpiFrom("NIZ_SERVER_PPI", ScreenPpi()); }
 
 int ScaledFromDesign(int Design) { return static_cast<int>(std::floor(Design * ScreenPpi() / 96.0 + 0.5)); }
 
@@ -33,7 +37,7 @@ TEST_F(TDensityTest, FormTakesTheScreensDensity) {
   ASSERT_GT(ScreenPpi(), 96) << "run in a display denser than the design";
   float H = 0, V = 0;
   Fl::screen_dpi(H, V);
-  EXPECT_NEAR(H, ScreenPpi(), 1.5);
+  EXPECT_NEAR(H, ServerPpi(), 1.5) << "the display was started as the test says";
   EXPECT_EQ(Form->PixelsPerInch(), ScreenPpi());
   EXPECT_EQ(Window()->w(), ScaledFromDesign(696));
   EXPECT_EQ(Window()->h(), ScaledFromDesign(480));

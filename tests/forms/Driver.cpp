@@ -1,10 +1,12 @@
 #include "tests/forms/Driver.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -104,28 +106,67 @@ void ShowForm(TForm& Form) {
   FocusWindow(Win);
 }
 
-void ClickAt(Fl_Window* Win, int X, int Y) {
+namespace {
+
+void MoveTo(Fl_Window* Win, int X, int Y) {
   int RootX = 0, RootY = 0;
   ToRoot(Win, X, Y, RootX, RootY);
-  Display* D = XDisplay();
-  XTestFakeMotionEvent(D, fl_screen, RootX, RootY, CurrentTime);
-  Settle();
-  XTestFakeButtonEvent(D, 1, True, CurrentTime);
-  XTestFakeButtonEvent(D, 1, False, CurrentTime);
+  XTestFakeMotionEvent(XDisplay(), fl_screen, RootX, RootY, CurrentTime);
   Settle();
 }
 
-void Click(Fl_Widget* Widget) {
+// The window of a widget and the widget's centre in it.
+Fl_Window* CentreOf(Fl_Widget* Widget, int& X, int& Y) {
   Fl_Window* Win = Widget->as_window() != nullptr ? Widget->as_window() : Widget->window();
-  int X = Widget->w() / 2, Y = Widget->h() / 2;
+  X = Widget->w() / 2, Y = Widget->h() / 2;
   if (Widget->as_window() == nullptr) X += Widget->x(), Y += Widget->y();
-  ClickAt(Win, X, Y);
+  return Win;
+}
+
+}  // namespace
+
+void ClickAt(Fl_Window* Win, int X, int Y, int Button, int Count) {
+  MoveTo(Win, X, Y);
+  Display* D = XDisplay();
+  for (int I = 0; I < Count; ++I) {
+    XTestFakeButtonEvent(D, static_cast<unsigned>(Button), True, CurrentTime);
+    XTestFakeButtonEvent(D, static_cast<unsigned>(Button), False, CurrentTime);
+  }
+  Settle();
+}
+
+void Click(Fl_Widget* Widget, int Button) {
+  int X = 0, Y = 0;
+  Fl_Window* Win = CentreOf(Widget, X, Y);
+  ClickAt(Win, X, Y, Button);
+}
+
+void PointerOnScreen(int& X, int& Y) {
+  Display* D = XDisplay();
+  ::Window Root = 0, Child = 0;
+  int WinX = 0, WinY = 0;
+  unsigned Mask = 0;
+  XQueryPointer(D, RootWindow(D, fl_screen), &Root, &Child, &X, &Y, &WinX, &WinY, &Mask);
+}
+
+void MovePointerTo(Fl_Widget* Widget) {
+  int X = 0, Y = 0;
+  Fl_Window* Win = CentreOf(Widget, X, Y);
+  MoveTo(Win, X, Y);
 }
 
 void PressKey(std::string_view KeyName, unsigned Modifiers) {
   const KeySym Sym = XStringToKeysym(std::string(KeyName).c_str());
   if (Sym == NoSymbol) throw std::runtime_error("unknown key " + std::string(KeyName));
   PressSym(Sym, Modifiers);
+}
+
+void SendKey(std::string_view KeyName) {
+  bool Unused = false;
+  const KeyCode Code = CodeOf(XStringToKeysym(std::string(KeyName).c_str()), Unused);
+  FakeKey(Code, true);
+  FakeKey(Code, false);
+  XFlush(XDisplay());
 }
 
 void TypeText(std::string_view Text) {
@@ -167,9 +208,11 @@ uint32_t PixelAt(Fl_Window* Win, int X, int Y) { return PixelsIn(Win, X, Y, 1, 1
 
 namespace {
 
-// Starts xclip on the clipboard, "-o" to read it or "-i" to fill it, with a
-// pipe for its output or input; gives the process and this side of the pipe.
-pid_t StartXclip(const char* Direction, int& OurEnd) {
+// Starts xclip on a selection, "-o" to read it or "-i" to fill it (with data
+// of Type, or text), with a pipe for its output or input; gives the process
+// and this side of the pipe.
+pid_t StartXclip(const char* Direction, int& OurEnd, const char* Selection = "clipboard",
+                 const char* Type = nullptr) {
   const bool Reading = std::string_view(Direction) == "-o";
   int Pipe[2];
   if (pipe(Pipe) != 0) throw std::runtime_error("no pipe");
@@ -180,10 +223,12 @@ pid_t StartXclip(const char* Direction, int& OurEnd) {
   posix_spawn_file_actions_adddup2(&Actions, Theirs, Reading ? STDOUT_FILENO : STDIN_FILENO);
   posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
   posix_spawn_file_actions_addclose(&Actions, Pipe[1]);
-  char* Argv[] = {const_cast<char*>("xclip"), const_cast<char*>(Direction), const_cast<char*>("-selection"),
-                  const_cast<char*>("clipboard"), nullptr};
+  std::vector<char*> Argv = {const_cast<char*>("xclip"), const_cast<char*>(Direction),
+                             const_cast<char*>("-selection"), const_cast<char*>(Selection)};
+  if (Type != nullptr) Argv.insert(Argv.end(), {const_cast<char*>("-t"), const_cast<char*>(Type)});
+  Argv.push_back(nullptr);
   pid_t Pid = 0;
-  const int Spawned = posix_spawnp(&Pid, "xclip", &Actions, nullptr, Argv, environ);
+  const int Spawned = posix_spawnp(&Pid, "xclip", &Actions, nullptr, Argv.data(), environ);
   posix_spawn_file_actions_destroy(&Actions);
   close(Theirs);
   if (Spawned != 0) {
@@ -221,11 +266,13 @@ std::string ReadClipboard() {
   return Out;
 }
 
-void ClipboardFromAnotherProgram(const std::string& Text) {
-  const Atom Clipboard = XInternAtom(XDisplay(), "CLIPBOARD", False);
-  const ::Window Before = XGetSelectionOwner(XDisplay(), Clipboard);
+namespace {
+
+void SelectionFromAnotherProgram(const std::string& Text, const char* Selection, const char* Type) {
+  const Atom Which = XInternAtom(XDisplay(), std::string_view(Selection) == "primary" ? "PRIMARY" : "CLIPBOARD", False);
+  const ::Window Before = XGetSelectionOwner(XDisplay(), Which);
   int To = -1;
-  const pid_t Pid = StartXclip("-i", To);
+  const pid_t Pid = StartXclip("-i", To, Selection, Type);
   for (size_t Done = 0; Done < Text.size();) {
     const ssize_t N = write(To, Text.data() + Done, Text.size() - Done);
     if (N <= 0) break;
@@ -238,11 +285,78 @@ void ClipboardFromAnotherProgram(const std::string& Text) {
   // Once the owner has changed, this program's notice that it lost the
   // clipboard is queued before the answer: one more round handles it.
   const bool Served = PumpUntil([&] {
-    const ::Window Owner = XGetSelectionOwner(XDisplay(), Clipboard);
+    const ::Window Owner = XGetSelectionOwner(XDisplay(), Which);
     return Owner != None && Owner != Before;
   });
   Settle();
-  if (!Served) throw std::runtime_error("xclip does not serve the clipboard");
+  if (!Served) throw std::runtime_error("xclip does not serve the selection");
+}
+
+}  // namespace
+
+void ClipboardFromAnotherProgram(const std::string& Text) { SelectionFromAnotherProgram(Text, "clipboard", nullptr); }
+void PrimaryFromAnotherProgram(const std::string& Text) { SelectionFromAnotherProgram(Text, "primary", nullptr); }
+void ClipboardFromAnotherProgram(const std::string& Data, const char* Type) {
+  SelectionFromAnotherProgram(Data, "clipboard", Type);
+}
+
+std::shared_ptr<void> ClipboardOwnerThatNeverAnswers() {
+  Display* Other = XOpenDisplay(DisplayString(XDisplay()));
+  if (Other == nullptr) throw std::runtime_error("no second connection to the display");
+  const ::Window Owner = XCreateSimpleWindow(Other, DefaultRootWindow(Other), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(Other, XInternAtom(Other, "CLIPBOARD", False), Owner, CurrentTime);
+  XSync(Other, False);  // and its events are never read
+  return std::shared_ptr<void>(Other, [](void* D) { XCloseDisplay(static_cast<Display*>(D)); });
+}
+
+int TextWidth(Fl_Font Font, int Size, const char* Text, int Bytes) {
+  fl_font(Font, Size);
+  return static_cast<int>(fl_width(Text, Bytes));
+}
+
+namespace {
+
+// A connection that hears of every change of the pointer's shape.
+Display* ShapeWatch(int& EventBase) {
+  static int Base = 0;
+  static Display* const D = [] {
+    Display* Own = XOpenDisplay(nullptr);
+    int Error = 0;
+    if (Own == nullptr || XFixesQueryExtension(Own, &Base, &Error) == False)
+      throw std::runtime_error("no display with XFixes");
+    XFixesSelectCursorInput(Own, DefaultRootWindow(Own), XFixesDisplayCursorNotifyMask);
+    XSync(Own, False);
+    return Own;
+  }();
+  EventBase = Base;
+  return D;
+}
+
+}  // namespace
+
+unsigned long PointerShape() {
+  int Base = 0;
+  Display* D = ShapeWatch(Base);
+  XSync(XDisplay(), False);  // what the program sent has been done
+  XFixesCursorImage* Image = XFixesGetCursorImage(D);
+  const unsigned long Serial = Image != nullptr ? Image->cursor_serial : 0;
+  if (Image != nullptr) XFree(Image);
+  return Serial;
+}
+
+std::vector<unsigned long> PointerShapeChanges() {
+  int Base = 0;
+  Display* D = ShapeWatch(Base);
+  XSync(XDisplay(), False);
+  XSync(D, False);
+  std::vector<unsigned long> Serials;
+  while (XPending(D) > 0) {
+    XEvent E;
+    XNextEvent(D, &E);
+    if (E.type == Base + XFixesCursorNotify)
+      Serials.push_back(reinterpret_cast<const XFixesCursorNotifyEvent&>(E).cursor_serial);
+  }
+  return Serials;
 }
 
 TRect RectOf(const Fl_Widget* Widget) { return {Widget->x(), Widget->y(), Widget->w(), Widget->h()}; }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,16 +33,23 @@ bool WaitOnScreen(Fl_Window* Window);
 // Gives the keyboard focus to a shown window (as a window manager would).
 void FocusWindow(Fl_Window* Window);
 
-// A left click at a point of a window (window coordinates), or at the centre
-// of a widget.
-void ClickAt(Fl_Window* Window, int X, int Y);
-void Click(Fl_Widget* Widget);
+// A click at a point of a window (window coordinates), or at the centre of a
+// widget: Button 1 left, 2 middle, 3 right; Count clicks in quick succession.
+void ClickAt(Fl_Window* Window, int X, int Y, int Button = 1, int Count = 1);
+void Click(Fl_Widget* Widget, int Button = 1);
+// The pointer's position on the screen.
+void PointerOnScreen(int& X, int& Y);
+// Moves the pointer to the centre of a widget, as Click does before it clicks.
+void MovePointerTo(Fl_Widget* Widget);
 
 // Modifiers held while a key is pressed.
 enum TModifier : unsigned { mkNone = 0, mkShift = 1, mkCtrl = 2 };
 // Presses and releases one key, given by its X key symbol name ("Tab",
 // "Return", "space", "a", "Down").
 void PressKey(std::string_view KeyName, unsigned Modifiers = mkNone);
+// Sends a key press and release to the server and returns without handling
+// anything (for a timer, while some loop of the program runs).
+void SendKey(std::string_view KeyName);
 // Types printable ASCII text key by key.
 void TypeText(std::string_view Text);
 
@@ -55,6 +63,24 @@ std::string ReadClipboard();
 // Puts Text on the clipboard from another program (xclip, which serves it
 // until something else takes the clipboard or the display ends).
 void ClipboardFromAnotherProgram(const std::string& Text);
+// The same for the primary selection (what a middle click pastes).
+void PrimaryFromAnotherProgram(const std::string& Text);
+// The clipboard taken by another program that offers Data in one form, Type
+// ("image/png"), and no text.
+void ClipboardFromAnotherProgram(const std::string& Data, const char* Type);
+
+// Takes the clipboard from a connection of its own and never answers a
+// request, until the returned handle goes.
+std::shared_ptr<void> ClipboardOwnerThatNeverAnswers();
+
+// The width in pixels of Bytes bytes of Text drawn in a font and size.
+int TextWidth(Fl_Font Font, int Size, const char* Text, int Bytes);
+
+// The pointer's shape as the X server shows it (the serial of the cursor it
+// shows, read through XFixes on a connection of the driver's own), and the
+// shapes it took since the last call, in order.
+unsigned long PointerShape();
+std::vector<unsigned long> PointerShapeChanges();
 
 // The widget's rectangle in its window, to compare with design values.
 struct TRect {

@@ -206,7 +206,7 @@ TEST(ErrorBoxOfAnyHandler, ReportsWhatTheHandlerLetOut) {
       {"message ending in a period", [] { throw Exception("Done."); }, "Done."},
   };
   TProbeForm Form(nullptr);
-  Form.LoadDescription(TProbeForm::Description().dump(), TProbeForm::Published);
+  Form.LoadDescription(TProbeForm::Description(), TProbeForm::Published);
   ShowForm(Form);
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Case);

@@ -10,6 +10,8 @@
  *                                    in 8-bit format; everything else refused
  *   hostile-owner slow MS COUNT      by INCR, one byte every MS ms, COUNT bytes
  *   hostile-owner badtype            UTF8_STRING answered as 32-bit INTEGERs
+ *   hostile-owner targetsint         TARGETS answered as 32-bit INTEGERs that
+ *                                    hold the numbers of TARGETS and UTF8_STRING
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -86,6 +88,9 @@ static void OnRequest(const XSelectionRequestEvent* R) {
       memset(Junk, 0xFF, N);
       XChangeProperty(D, R->requestor, Prop, XA_ATOM, 8, PropModeReplace, Junk, (int)N);
       free(Junk);
+    } else if (strcmp(Mode, "targetsint") == 0) {
+      long Numbers[2] = {(long)Targets, (long)Type};
+      XChangeProperty(D, R->requestor, Prop, XA_INTEGER, 32, PropModeReplace, (unsigned char*)Numbers, 2);
     } else {
       Atom List[2] = {Targets, Type};
       XChangeProperty(D, R->requestor, Prop, XA_ATOM, 32, PropModeReplace, (unsigned char*)List, 2);
@@ -93,7 +98,7 @@ static void OnRequest(const XSelectionRequestEvent* R) {
     Notify(R, Prop);
     return;
   }
-  if (R->target != Type || strcmp(Mode, "targets8") == 0 || Busy) {
+  if (R->target != Type || strcmp(Mode, "targets8") == 0 || strcmp(Mode, "targetsint") == 0 || Busy) {
     Notify(R, None);
     return;
   }
@@ -127,7 +132,7 @@ int main(int Argc, char** Argv) {
     Text = malloc(Length + 1);
     memset(Text, '7', Length);
     Piece = 1;
-  } else if (strcmp(Mode, "badtype") != 0) {
+  } else if (strcmp(Mode, "badtype") != 0 && strcmp(Mode, "targetsint") != 0) {
     ReadInput();
     Piece = Argc > 3 ? atol(Argv[3]) : 4096;
   }

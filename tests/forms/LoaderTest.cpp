@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/forms/Driver.h"
@@ -47,7 +48,7 @@ const TBadDescription BadDescriptions[] = {
 TEST(LoaderTest, BadDescriptionsFailNamingWhatIsWrong) {
   for (const TBadDescription& Bad : BadDescriptions) {
     SCOPED_TRACE(Bad.Case);
-    json D = TProbeForm::Description();
+    json D = json::parse(TProbeForm::Description());
     Bad.Spoil(D);
     TProbeForm Form(nullptr);
     try {
@@ -69,7 +70,7 @@ TEST(LoaderTest, TextThatIsNoDescriptionFails) {
 
 TEST(LoaderTest, GoodDescriptionBindsFieldsAndClick) {
   TProbeForm Form(nullptr);
-  Form.LoadDescription(TProbeForm::Description().dump(), TProbeForm::Published);
+  Form.LoadDescription(TProbeForm::Description(), TProbeForm::Published);
   ASSERT_NE(Form.Go, nullptr);
   ASSERT_NE(Form.Box, nullptr);
   EXPECT_EQ(Form.Go->Name, "Go");

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "platform/forms/Forms.h"
 
@@ -25,9 +25,10 @@ class TProbeForm : public TForm {
   static inline const TPublished Published =
       TPublished().Field("Go", &TProbeForm::Go).Field("Box", &TProbeForm::Box).Method("GoClick", &TProbeForm::GoClick);
 
-  // A description that loads: the button with its click, and the edit box.
-  static nlohmann::json Description() {
-    return nlohmann::json::parse(R"({
+  // A description that loads: the button with its click, and the edit box. Plain
+  // text, so that only the tests that alter it compile a JSON library.
+  static constexpr std::string_view Description() {
+    return R"({
       "object": "Probe", "class": "TProbeForm",
       "properties": {"Left": 40, "Top": 40, "Width": 240, "Height": 120, "Caption": "Probe"},
       "controls": [
@@ -36,6 +37,6 @@ class TProbeForm : public TForm {
          "events": {"OnClick": "GoClick"}},
         {"object": "Box", "class": "TEdit",
          "properties": {"Left": 8, "Top": 48, "Width": 200, "Height": 21, "TabOrder": 1, "Text": "x"}}
-      ]})");
+      ]})";
   }
 };

@@ -25,6 +25,29 @@ TEST(TitleTest, TitleIsTheFileNameWithoutExtensionAllButTheFirstInLowerCase) {
       {"\xD0\x9D\xD0\x98\xD0\x97", "\xD0\x9D\xD0\xB8\xD0\xB7"},             // НИЗ -> Низ
       {"\xCE\x91\xCE\x92\xCE\x93", "\xCE\x91\xCE\xB2\xCE\xB3"},             // ΑΒΓ -> Αβγ
       {"A\xFF""B", "A\xFF""b"},                                              // a byte that is no character stays
+      {"\xC3\x80\x80""B", "\xC3\x80\x80""b"},                                // so does a stray continuation byte
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(TitleFromExecutable(Case.Path), Case.Title) << Case.Path;
+}
+
+TEST(TitleTest, GreekCapitalsLowerWithTheirAccentsAndSigmaEndsAWordInItsFinalForm) {
+  const struct {
+    const char* Path;
+    const char* Title;
+  } Cases[] = {
+      {"ΣΊΣΥΦΟΣ", "Σίσυφος"},
+      {"/usr/bin/ΟΔΥΣΣΕΥΣ", "Οδυσσευς"},
+      {"ΆΈΉΊΌΎΏ", "Άέήίόύώ"},
+      {"ΪΫ", "Ϊϋ"},
+      {"ΑΣ.exe", "Ας"},           // the extension goes first: the sigma ends the name
+      {"ΑΣ-ΒΣ", "Ας-βς"},         // a sign ends a word
+      {"ΑΣ2", "Ας2"},             // so does a digit
+      {"Α-Σ", "Α-σ"},             // a sigma alone is no word's end
+      {"ΣΣ", "Σς"},               // the first character stays as it is
+      {"Σ", "Σ"},
+      {"ΣΑ", "Σα"},
+      {"ΝΙΣ\xFF", "Νις\xFF"},    // a byte that is no character is no letter
+      {"\xD0\x8D\xD0\x80", "\xD0\x8D\xD1\x90"},  // ЍЀ -> Ѝѐ
   };
   for (const auto& Case : Cases) EXPECT_EQ(TitleFromExecutable(Case.Path), Case.Title) << Case.Path;
 }

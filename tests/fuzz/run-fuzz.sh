@@ -23,6 +23,7 @@ bin="$out/count-text-fuzzer"
 cxx="${CXX_FUZZ:-clang++-14}"
 
 build() {
+  "$root/tools/deps.sh" fuzz
   mkdir -p "$out/obj"
   local flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -Wall -Wextra -Wpedantic
                -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined

@@ -3,7 +3,8 @@
 // the click shows "Out of memory." in the error box, and the array, Edit2 and
 // every result box are afterwards as they were before the click; the window
 // then goes on working under the same limit. The same for a copy, a cut and a
-// key typed into a box whose text is larger than what is left.
+// key typed into a box whose text is larger than what is left, and for a redo
+// that would take such a text out.
 #include <FL/Enumerations.H>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "numbers/Numbers.h"
+#include "platform/forms/EditTesting.h"
 #include "tests/rtl/ChildProcess.h"
 #include "tests/window/RealWindow.h"
 
@@ -103,7 +105,8 @@ TEST(MemoryLimit, CreateThatCannotHaveItsStorageKeepsTheWindow) {
 }
 
 // In the child: Edit2 holds Bytes of text, all selected, when the limit
-// leaves Headroom; then each of a copy, a cut and a typed key.
+// leaves Headroom; then each of a copy, a cut and a typed key, and a redo
+// of the text's removal.
 std::string EditUnderLimit(size_t Bytes, size_t Headroom) {
   Application->Initialize();
   TBoxRecorder Seen;
@@ -113,6 +116,7 @@ std::string EditUnderLimit(size_t Bytes, size_t Headroom) {
   Text.reserve(Bytes);
   for (int I = 0; Text.size() < Bytes; ++I) Text += "  " + std::to_string(I % 100);
   F.Edit2->SetText(Text);
+  SetEditHistoryBound(*F.Edit2, 2 * Bytes);  // so that the removal of all of it can be undone
 
   const size_t InUse = AddressSpaceInUse();
   rlimit Limit{InUse + Headroom, RLIM_INFINITY};
@@ -138,6 +142,26 @@ std::string EditUnderLimit(size_t Bytes, size_t Headroom) {
     Limit.rlim_cur = InUse + Headroom;
     setrlimit(RLIMIT_AS, &Limit);
   }
+  // Redoing that removal after its undo: the history must keep the text the
+  // redo takes out, and cannot have its memory.
+  Limit.rlim_cur = RLIM_INFINITY;
+  setrlimit(RLIMIT_AS, &Limit);
+  input::Click(*F.Edit2);
+  input::Key(F, 'a', FL_CTRL, "\x01");
+  input::Key(F, FL_Delete, 0, "");
+  const bool Removed = F.Edit2->Text().empty();
+  input::Key(F, 'z', FL_CTRL, "\x1a");
+  const bool Back = F.Edit2->Text() == Text;
+  Limit.rlim_cur = AddressSpaceInUse() + Headroom;
+  setrlimit(RLIMIT_AS, &Limit);
+  input::Key(F, 'z', FL_CTRL | FL_SHIFT, "\x1a");
+  Application->ProcessMessages();
+  Report += "redo: " + Boxes(Seen.Take());
+  Limit.rlim_cur = RLIM_INFINITY;
+  setrlimit(RLIMIT_AS, &Limit);
+  Report += Removed && Back && F.Edit2->Text() == Text ? " kept; " : " changed; ";
+  Limit.rlim_cur = InUse + Headroom;
+  setrlimit(RLIMIT_AS, &Limit);
   // A small box still takes keys under the limit.
   input::Click(*F.Edit1);
   input::Type(F, "42");
@@ -148,7 +172,8 @@ std::string EditUnderLimit(size_t Bytes, size_t Headroom) {
 TEST(MemoryLimit, CopyCutAndTypingThatCannotHaveTheirMemoryKeepTheBox) {
   const std::string Report = RunInChild([] { return EditUnderLimit(64 << 20, 32 << 20); });
   EXPECT_EQ(Report,
-            "copy: [Out of memory.] kept; cut: [Out of memory.] kept; type: [Out of memory.] kept; Edit1: 42 no box");
+            "copy: [Out of memory.] kept; cut: [Out of memory.] kept; type: [Out of memory.] kept; "
+            "redo: [Out of memory.] kept; Edit1: 42 no box");
 }
 
 }  // namespace

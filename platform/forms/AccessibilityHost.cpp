@@ -1,0 +1,168 @@
+// The program's side of the accessibility layer: whether a bus may be there,
+// loading the layer's module once the first window is drawn, and the form
+// library as the module reads and drives it.
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "platform/forms/Accessibility.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/EditGuard.h"
+#include "platform/forms/X11.h"
+#include "platform/forms/X11Clipboard.h"
+
+namespace Accessibility {
+
+TListener* Active = nullptr;
+
+namespace {
+
+class TFormsHost final : public THost {
+ public:
+  const std::string& Title() override { return Application->Title(); }
+  TForm* MainForm() override { return Application->MainForm(); }
+  TKind Kind(const TControl& C) override {
+    if (dynamic_cast<const TEdit*>(&C) != nullptr) return TKind::Edit;
+    if (dynamic_cast<const TButton*>(&C) != nullptr) return TKind::Button;
+    if (dynamic_cast<const TRadioGroup*>(&C) != nullptr) return TKind::RadioGroup;
+    if (dynamic_cast<const TLabel*>(&C) != nullptr) return TKind::Label;
+    return TKind::Other;
+  }
+  void Click(TButton& Button) override { Button.Click(); }
+  void SetItemIndex(TRadioGroup& Group, int Item) override { Group.SetItemIndex(Item); }
+  void ReplaceText(TEdit& Edit, int From, int To, std::string_view Text) override {
+    ReplaceEditText(Edit, From, To, Text);
+  }
+  void CopyText(std::string_view Text) override {
+    try {
+      forms::CopyText({Text}, 1);
+    } catch (const std::bad_alloc&) {
+      forms::ShowOutOfMemory();
+    }
+  }
+};
+
+TFormsHost Host;
+
+bool Set(const char* Name) {
+  const char* V = std::getenv(Name);
+  return V != nullptr && *V != '\0';
+}
+
+// Only the cheap signs, so that a desktop without accessibility pays nothing:
+// an address given, the property the bus launcher puts on the X screen, or a
+// session bus that may know one. Asking the session bus itself waits until the
+// window is drawn.
+bool BusMayBeThere() {
+  const char* Off = std::getenv("NO_AT_BRIDGE");
+  if (Off != nullptr && std::string(Off) == "1") return false;
+  if (Set("AT_SPI_BUS_ADDRESS") || Set("DBUS_SESSION_BUS_ADDRESS")) return true;
+  return forms::AccessibilityBusNamed();
+}
+
+// The module beside the executable in the build tree, or in the library
+// folder of the installation.
+void* OpenModule() {
+  std::string Exe(4096, '\0');
+  const ssize_t N = readlink("/proc/self/exe", Exe.data(), Exe.size());
+  if (N <= 0) return nullptr;
+  Exe.resize(static_cast<size_t>(N));
+  const std::string Dir = Exe.substr(0, Exe.find_last_of('/') + 1);
+  for (const char* Relative : {NIZ_A11Y_MODULE_FROM_BINDIR, NIZ_A11Y_MODULE_NAME}) {
+    const std::string Path = Dir + Relative;
+    if (access(Path.c_str(), R_OK) != 0) continue;
+    if (void* Module = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL)) return Module;
+  }
+  return nullptr;
+}
+
+// Loading the module and the libraries it needs takes some milliseconds that
+// the window's loop need not wait for: a thread loads it and tells the loop
+// through a pipe, and the loop starts the layer. The module stays loaded for
+// good (GLib's types cannot be unloaded).
+std::thread Loader;
+int LoadPipe[2] = {-1, -1};
+void* LoadedModule = nullptr;  // the loader's result, read after its byte
+
+void FinishLoading() {
+  if (LoadPipe[0] < 0) return;
+  Fl::remove_fd(LoadPipe[0]);
+  Loader.join();
+  close(LoadPipe[0]);
+  close(LoadPipe[1]);
+  LoadPipe[0] = LoadPipe[1] = -1;
+}
+
+void Loaded(int, void*) {
+  FinishLoading();
+  if (LoadedModule == nullptr) return;  // not installed: the program works without it
+  auto StartLayer = reinterpret_cast<TStartFunction>(dlsym(LoadedModule, StartFunctionName));
+  if (StartLayer != nullptr) Active = StartLayer(&Host);
+}
+
+void Load() {
+  if (pipe(LoadPipe) != 0) return;
+  try {
+    Loader = std::thread([] {
+      LoadedModule = OpenModule();
+      const char Done = 1;
+      while (write(LoadPipe[1], &Done, 1) < 0 && errno == EINTR) {
+      }
+    });
+  } catch (const std::system_error&) {
+    close(LoadPipe[0]);
+    close(LoadPipe[1]);
+    LoadPipe[0] = LoadPipe[1] = -1;
+    return;
+  }
+  Fl::add_fd(LoadPipe[0], FL_READ, Loaded);
+}
+
+int ChecksSeen = 0;
+void Wake(void*) {}
+
+// Runs before FLTK waits; the first time comes before the window's first
+// drawing, so the layer loads only on a later one with nothing left to draw.
+void WhenDrawn(void*) {
+  TForm* Form = Application->MainForm();
+  auto* Window = Form != nullptr ? static_cast<Fl_Window*>(Form->Handle()) : nullptr;
+  if (Window == nullptr || !Window->shown()) {
+    Fl::remove_check(WhenDrawn);
+    return;
+  }
+  if (++ChecksSeen < 2 || Window->damage() != 0) {
+    Fl::remove_timeout(Wake);
+    Fl::add_timeout(0.05, Wake);  // the loop comes round even if nothing happens
+    return;
+  }
+  Fl::remove_check(WhenDrawn);
+  Fl::remove_timeout(Wake);
+  Load();
+}
+
+}  // namespace
+
+void Start() {
+  if (Active != nullptr || !BusMayBeThere()) return;
+  ChecksSeen = 0;
+  Fl::add_check(WhenDrawn);
+}
+
+void Stop() {
+  Fl::remove_check(WhenDrawn);
+  Fl::remove_timeout(Wake);
+  FinishLoading();
+  if (Active == nullptr) return;
+  Active->Stop();
+  Active = nullptr;
+}
+
+}  // namespace Accessibility

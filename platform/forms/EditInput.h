@@ -1,0 +1,65 @@
+// The edit box's editing beyond FLTK's input: every change of the text through one
+// place into the undo history, undo and redo, and the context menu.
+#pragma once
+
+#include <FL/Fl_Input.H>
+
+#include <string>
+#include <string_view>
+
+#include "platform/forms/EditHistory.h"
+
+namespace forms {
+
+class TEditInput : public Fl_Input, private TEditText {
+ public:
+  TEditInput();
+  int handle(int Event) override;
+
+  // Replaces the bytes From..To by Length bytes of Text, recorded in the
+  // history as an edit of that kind: the one way the user's edits reach the text.
+  int Replace(int From, int To, const char* Text, int Length, TEditKind Kind = TEditKind::Other);
+  // A text set by the program starts a new history.
+  void ForgetHistory() noexcept { History_.Clear(); }
+  TEditHistory& History() noexcept { return History_; }
+
+  // What the shortcuts and the menu's items do.
+  bool HasSelection() const { return position() != mark(); }
+  void Undo();
+  void Redo();
+  void Cut();
+  void Copy();
+  void Paste();
+  void DeleteSelection();
+  void SelectAll();
+
+  // Opens the context menu with its top-left corner at X, Y (window coordinates).
+  void OpenMenu(int X, int Y);
+  // Where the menu opens from the keyboard: under the caret, in window coordinates.
+  void CaretPoint(int& X, int& Y);
+
+ private:
+  // TEditText, for the history's undo and redo.
+  size_t Size() const override { return static_cast<size_t>(size()); }
+  std::string Slice(size_t Position, size_t Length) const override;
+  void Put(size_t Position, size_t Length, std::string_view Text, size_t From, size_t To) override;
+
+  // A key the box handles itself; false leaves it to FLTK.
+  bool Key(int& Done);
+  // FLTK's own handling: a change it makes past Replace starts a new history,
+  // since the history cannot know what it was.
+  int Unrouted(int Event);
+  // Ctrl+BackSpace and Ctrl+Delete: FLTK's word deletion, recorded from what
+  // it took out of the one side of the caret.
+  int DeleteWord(int Event, bool Left);
+
+  TEditHistory History_;
+  // Counts the changes made through Replace and the history, so that a change
+  // FLTK made on its own is told apart; changed() keeps FLTK's meaning.
+  unsigned long Routed_ = 0;
+};
+
+// The context menu of an edit box (EditMenu.cpp).
+void ShowEditMenu(TEditInput& Input, int X, int Y);
+
+}  // namespace forms

@@ -1,0 +1,392 @@
+"""The program as a screen reader uses it: the built program on a private
+accessibility desktop (tests/a11y/atspi_session.py), driven only through
+AT-SPI with pyatspi, the interface Orca uses. Needs DISPLAY."""
+
+import os
+import statistics
+import subprocess
+import sys
+import time
+import unittest
+import warnings
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from atspi_session import Session  # noqa: E402
+from nizdriver import parse_list  # noqa: E402
+from test_e2e import general_text  # noqa: E402
+
+EXE = os.environ.get("NIZ_EXE", "build/niz")
+TITLE = "niz"
+ITEMS = ["opadajuci redosled", "zbir deljivih sa 3 na parnim mestima",
+         "max na neparnim mestima", "srednja vrednost niza"]
+LABEL = "unesi broj elemenata niza"
+EVENTS = ["object:state-changed:focused", "object:state-changed:checked",
+          "object:text-changed", "object:text-caret-moved", "window:create",
+          "window:activate", "window:destroy"]
+
+pyatspi = None
+GLib = None
+# pyatspi calls the names of libatspi that it has itself deprecated.
+warnings.simplefilter("ignore", DeprecationWarning)
+warnings.simplefilter("ignore", ImportWarning)
+
+
+def pump_until(predicate, timeout=20, what="condition"):
+    """Runs the client's main context (which delivers the events) until the
+    predicate holds."""
+    ctx = GLib.MainContext.default()
+    end = time.monotonic() + timeout
+    while True:
+        while ctx.pending():
+            ctx.iteration(False)
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        ctx.iteration(True)  # the 10 ms tick below wakes it at the latest
+
+
+def states(acc):
+    return {pyatspi.stateToString(s) for s in acc.getState().getStates()}
+
+
+def relations(acc):
+    return {(pyatspi.relationToString(r.getRelationType()),
+             tuple(r.getTarget(i).name for i in range(r.getNTargets())))
+            for r in acc.getRelationSet()}
+
+
+def text_of(acc):
+    t = acc.queryText()
+    return t.getText(0, -1)
+
+
+class AccessibilityTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        global pyatspi, GLib
+        cls.session = Session().__enter__()
+        try:
+            # The client library finds the bus when first used.
+            os.environ.update(cls.session.env)
+            import pyatspi as _pyatspi
+            from gi.repository import GLib as _GLib
+            pyatspi, GLib = _pyatspi, _GLib
+            GLib.timeout_add(10, lambda: True)
+            cls.events = []
+            cls.listener = cls.events.append
+            pyatspi.Registry.registerEventListener(cls.listener, *EVENTS)
+            env = dict(cls.session.env, LC_ALL="C.UTF-8")
+            cls.proc = subprocess.Popen([EXE], env=env)
+            desktop = pyatspi.Registry.getDesktop(0)
+
+            def our_app():
+                for app in desktop:
+                    if app is not None and app.get_process_id() == cls.proc.pid and app.childCount > 0:
+                        return app
+                return None
+            cls.app = pump_until(our_app, what="the program on the bus")
+            cls.frame = cls.app[0]
+            c = [cls.frame[i] for i in range(cls.frame.childCount)]
+            cls.label1, cls.edit1, cls.button1, cls.edit2, cls.group = c[0:5]
+            cls.results = c[5:9]
+            cls.button2 = c[9]
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        if getattr(cls, "proc", None) is not None:
+            cls.proc.terminate()
+            cls.proc.wait(timeout=20)
+        if pyatspi is not None and getattr(cls, "listener", None) is not None:
+            pyatspi.Registry.deregisterEventListener(cls.listener, *EVENTS)
+        cls.session.__exit__(None, None, None)
+
+    def setUp(self):
+        self.events.clear()
+
+    # ---- helpers ----
+
+    def event(self, kind, source=None, detail1=None, any_data=None, timeout=20):
+        """The first event so far (or to come) of that kind, from that source."""
+        def found():
+            for e in self.events:
+                if not e.type.startswith(kind):
+                    continue
+                if source is not None and e.source != source:
+                    continue
+                if detail1 is not None and e.detail1 != detail1:
+                    continue
+                if any_data is not None and e.any_data != any_data:
+                    continue
+                return e
+            return None
+        return pump_until(found, timeout, f"{kind} from {source.name if source else 'anyone'}")
+
+    def set_count(self, text):
+        self.edit1.queryEditableText().setTextContents(text)
+        pump_until(lambda: text_of(self.edit1) == text, what="the count")
+        if text:  # its events are in too, before a test clears them
+            self.event("object:text-changed:insert", self.edit1, any_data=text)
+
+    def click(self, acc):
+        action = acc.queryAction()
+        self.assertEqual(action.getName(0), "click")
+        self.assertTrue(action.doAction(0))
+
+    def create(self, count, read=True):
+        before = len([e for e in self.events if e.type.startswith("object:text-changed:insert")
+                      and e.source == self.edit2])
+        self.set_count(str(count))
+        self.click(self.button1)
+        pump_until(lambda: len([e for e in self.events if e.type.startswith("object:text-changed:insert")
+                                and e.source == self.edit2]) > before, timeout=60, what="the list")
+        return text_of(self.edit2) if read else None
+
+    def alert(self):
+        for i in range(self.app.childCount):
+            child = self.app[i]
+            if child is not None and child.getRole() == pyatspi.ROLE_ALERT:
+                return child
+        return None
+
+    # ---- the tree ----
+
+    def test_tree_roles_names_states_and_relations(self):
+        self.assertEqual(self.app.getRole(), pyatspi.ROLE_APPLICATION)
+        self.assertEqual(self.app.name, TITLE)
+        self.assertEqual(self.frame.getRole(), pyatspi.ROLE_FRAME)
+        self.assertEqual(self.frame.name, "Form1")
+        self.assertLessEqual({"showing", "visible", "enabled", "active"}, states(self.frame))
+
+        expected = [(pyatspi.ROLE_LABEL, LABEL), (pyatspi.ROLE_ENTRY, LABEL),
+                    (pyatspi.ROLE_PUSH_BUTTON, "kreiraj"), (pyatspi.ROLE_ENTRY, TITLE),
+                    (pyatspi.ROLE_PANEL, "odaberi ")]
+        expected += [(pyatspi.ROLE_ENTRY, item) for item in ITEMS]
+        expected += [(pyatspi.ROLE_PUSH_BUTTON, "radi")]
+        got = [(self.frame[i].getRole(), self.frame[i].name) for i in range(self.frame.childCount)]
+        self.assertEqual(got, expected)
+        for i in range(self.frame.childCount):
+            self.assertEqual(self.frame[i].parent, self.frame)
+            self.assertEqual(self.frame[i].getIndexInParent(), i)
+
+        items = [self.group[i] for i in range(self.group.childCount)]
+        self.assertEqual([(a.getRole(), a.name) for a in items],
+                         [(pyatspi.ROLE_RADIO_BUTTON, n) for n in ITEMS])
+        for item in items:
+            self.assertLessEqual({"enabled", "focusable", "showing", "visible", "checkable"}, states(item))
+            self.assertIn(("member of", tuple(ITEMS)), relations(item))
+
+        for edit in [self.edit1, self.edit2] + self.results:
+            with self.subTest(edit=edit.name):
+                self.assertLessEqual({"enabled", "focusable", "showing", "visible", "editable", "single line"},
+                                     states(edit))
+                self.assertIsNotNone(edit.queryText())
+                self.assertIsNotNone(edit.queryEditableText())
+        for button in (self.button1, self.button2):
+            self.assertLessEqual({"enabled", "focusable", "showing", "visible"}, states(button))
+            self.assertEqual(button.queryAction().nActions, 1)
+        self.assertNotIn("focusable", states(self.label1))
+        self.assertNotIn("focusable", states(self.group))
+
+        # Each edit box by what a sighted user reads beside it.
+        self.assertIn(("labelled by", (LABEL,)), relations(self.edit1))
+        self.assertIn(("label for", (LABEL,)), relations(self.label1))
+        for edit, item, name in zip(self.results, items, ITEMS):
+            self.assertIn(("labelled by", (name,)), relations(edit))
+            self.assertIn(("label for", (name,)), relations(item))
+        self.assertFalse([r for r in relations(self.edit2) if r[0] == "labelled by"])
+
+        # Places on the screen: each control inside the window, in its order.
+        frame_box = self.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        for acc in [self.edit1, self.button1, self.edit2, self.button2]:
+            box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            self.assertGreater(box.width, 0)
+            self.assertTrue(frame_box.x <= box.x and box.x + box.width <= frame_box.x + frame_box.width, acc.name)
+            self.assertTrue(frame_box.y <= box.y and box.y + box.height <= frame_box.y + frame_box.height, acc.name)
+        e1 = self.edit1.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        b1 = self.button1.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        self.assertLess(e1.x + e1.width, b1.x)
+
+    # ---- text, actions and their events ----
+
+    def test_kreiraj_through_editable_text_and_the_list_read_back(self):
+        self.set_count("")
+        self.events.clear()
+        self.set_count("12")
+        typed = self.event("object:text-changed:insert", self.edit1)
+        self.assertEqual((typed.type, typed.detail1, typed.detail2, typed.any_data),
+                         ("object:text-changed:insert", 0, 2, "12"))
+        self.assertEqual(self.edit1.queryText().caretOffset, 2)  # as typing leaves it
+
+        text = self.create(12)
+        values = parse_list(text, leading=3)
+        self.assertEqual(len(values), 12)
+        self.assertTrue(all(0 <= v <= 99 for v in values))
+        # The program's own write, told as the system's, with its text.
+        written = self.event("object:text-changed:insert:system", self.edit2)
+        self.assertEqual((written.detail1, written.detail2, written.any_data), (0, len(text), text))
+
+        t = self.edit2.queryText()
+        self.assertEqual(t.characterCount, len(text))
+        self.assertEqual(t.caretOffset, 0)
+        second = text.index("  ", 3) + 2  # the second number
+        word, start, end = t.getTextAtOffset(second, pyatspi.TEXT_BOUNDARY_WORD_START)
+        after_second = text.index("  ", second) + 2 if "  " in text[second:] else len(text)
+        self.assertEqual((word, start, end), (text[second:after_second], second, after_second))
+        word, start, end = t.getTextBeforeOffset(second, pyatspi.TEXT_BOUNDARY_WORD_START)
+        self.assertEqual((word, start, end), (text[3:second], 3, second))
+        ch, start, end = t.getTextAtOffset(4, pyatspi.TEXT_BOUNDARY_CHAR)
+        self.assertEqual((ch, start, end), (text[4], 4, 5))
+        line, start, end = t.getTextAtOffset(7, pyatspi.TEXT_BOUNDARY_LINE_START)
+        self.assertEqual((line, start, end), (text, 0, len(text)))
+        self.assertEqual(t.getText(3, 8), text[3:8])
+        self.assertEqual(chr(t.getCharacterAtOffset(3)), text[3])
+
+        # A second array: the old list is told gone with its text, then the new one.
+        self.events.clear()
+        new_text = self.create(3)
+        removed = self.event("object:text-changed:delete:system", self.edit2)
+        self.assertEqual((removed.detail1, removed.detail2, removed.any_data), (0, len(text), text))
+        inserted = self.event("object:text-changed:insert:system", self.edit2)
+        self.assertEqual(inserted.any_data, new_text)
+        self.assertEqual(len(parse_list(new_text, leading=3)), 3)
+
+    def test_editing_through_editable_text_as_typing_would(self):
+        self.set_count("1234")
+        self.events.clear()
+        e = self.edit1.queryEditableText()
+        t = self.edit1.queryText()
+        self.assertTrue(e.deleteText(1, 3))
+        pump_until(lambda: text_of(self.edit1) == "14", what="the deletion")
+        gone = self.event("object:text-changed:delete", self.edit1)
+        self.assertEqual((gone.type, gone.detail1, gone.detail2, gone.any_data),
+                         ("object:text-changed:delete", 1, 2, "23"))
+        self.assertTrue(e.insertText(1, "\u0161\u0107", 4))  # two characters, four bytes
+        pump_until(lambda: text_of(self.edit1) == "1\u0161\u01074", what="the insertion")
+        put = self.event("object:text-changed:insert", self.edit1, any_data="\u0161\u0107")
+        self.assertEqual((put.detail1, put.detail2), (1, 2))
+        # Offsets count characters, not bytes.
+        self.assertEqual(t.characterCount, 4)
+        self.assertEqual(t.getText(2, 4), "\u01074")
+        self.assertEqual(t.caretOffset, 3)
+        self.assertTrue(t.setSelection(0, 1, 3))
+        self.assertEqual(t.getSelection(0), (1, 3))
+        self.assertEqual(t.getNSelections(), 1)
+        self.assertTrue(t.setCaretOffset(1))
+        self.assertEqual(t.getNSelections(), 0)
+        self.event("object:text-caret-moved", self.edit1, detail1=1)
+
+    def test_typing_by_keyboard_is_told_as_typed(self):
+        self.set_count("12")
+        box = self.edit1.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.events.clear()
+        xdo = lambda *a: subprocess.run(["xdotool", *map(str, a)], check=True, timeout=20)  # noqa: E731
+        xdo("mousemove", box.x + box.width - 3, box.y + box.height // 2, "click", "1")
+        self.event("object:state-changed:focused", self.edit1, detail1=1)
+        xdo("key", "End", "5", "BackSpace", "BackSpace", "Home", "shift+Right", "9")
+        pump_until(lambda: text_of(self.edit1) == "9", what="the typed count")
+        pump_until(lambda: len([e for e in self.events if e.type.startswith("object:text-changed")
+                                and e.source == self.edit1]) >= 5, what="the typing's events")
+        told = [(e.type, e.detail1, e.detail2, e.any_data) for e in self.events
+                if e.type.startswith("object:text-changed") and e.source == self.edit1]
+        self.assertEqual(told, [("object:text-changed:insert", 2, 1, "5"),
+                                ("object:text-changed:delete", 2, 1, "5"),
+                                ("object:text-changed:delete", 1, 1, "2"),
+                                ("object:text-changed:delete", 0, 1, "1"),
+                                ("object:text-changed:insert", 0, 1, "9")])
+        self.event("object:text-caret-moved", self.edit1, detail1=1)
+
+    def test_each_operation_through_its_item_and_radi(self):
+        drawn = parse_list(self.create(40), leading=3)
+        items = [self.group[i] for i in range(self.group.childCount)]
+
+        def run(index):
+            self.click(items[index])
+            pump_until(lambda: "checked" in states(items[index]), what=f"item {index} checked")
+            self.assertEqual([("checked" in states(i)) for i in items], [i == index for i in range(4)])
+            self.event("object:state-changed:checked", items[index], detail1=1)
+            box = self.results[index]
+            self.events.clear()
+            self.click(self.button2)
+            self.event("object:text-changed:insert:system", box)
+            return text_of(box)
+
+        self.assertEqual(run(1), str(sum(v for v in drawn[0::2] if v % 3 == 0)))
+        self.assertEqual(run(2), str(max(drawn[0::2])))
+        self.assertEqual(run(3), general_text(sum(drawn) / len(drawn)))
+        ordered = sorted(drawn, reverse=True)
+        self.assertEqual(parse_list(run(0), leading=2), ordered)
+        self.assertEqual(run(1), str(sum(v for v in ordered[0::2] if v % 3 == 0)))
+
+    def test_a_bad_count_shows_the_error_box_which_ok_closes(self):
+        self.set_count("x")
+        self.click(self.button1)
+        box = pump_until(self.alert, what="the error box")
+        self.assertEqual(box.name, TITLE)
+        self.assertLessEqual({"modal", "showing", "visible"}, states(box))
+        self.assertEqual([(box[i].getRole(), box[i].name) for i in range(box.childCount)],
+                         [(pyatspi.ROLE_LABEL, "'x' is not a valid integer value."),
+                          (pyatspi.ROLE_PUSH_BUTTON, "OK")])
+        self.event("window:create", box)
+        ok = box[1]
+        self.event("object:state-changed:focused", ok, detail1=1)
+        self.event("window:activate", box)
+        # While it is open, the window behind it takes no press, focus or
+        # typing. (The bridge answers a press at once, before it runs: what
+        # counts is that no second box comes, seen by a later request.)
+        self.button1.queryAction().doAction(0)
+        self.assertFalse(self.edit1.queryComponent().grabFocus())
+        self.edit1.queryEditableText().setTextContents("7")
+        self.assertEqual(text_of(self.edit1), "x")
+        self.assertEqual([self.app[i].getRole() for i in range(self.app.childCount)],
+                         [pyatspi.ROLE_FRAME, pyatspi.ROLE_ALERT])
+        self.click(ok)
+        pump_until(lambda: self.alert() is None, what="the error box to close")
+        self.event("window:destroy")
+        # The program goes on.
+        self.assertEqual(len(parse_list(self.create(5), leading=3)), 5)
+
+    def test_focus_moves_are_told(self):
+        self.assertTrue(self.button1.queryComponent().grabFocus())
+        self.event("object:state-changed:focused", self.button1, detail1=1)
+        self.assertIn("focused", states(self.button1))
+        self.assertTrue(self.edit2.queryComponent().grabFocus())
+        self.event("object:state-changed:focused", self.button1, detail1=0)
+        self.event("object:state-changed:focused", self.edit2, detail1=1)
+        self.assertNotIn("focused", states(self.button1))
+
+    # ---- a list of ten million elements ----
+
+    def test_a_list_of_ten_million_is_read_piece_by_piece(self):
+        self.create(10_000_000, read=False)
+        written = self.event("object:text-changed:insert:system", self.edit2)
+        # The event names the whole length but carries only the list's start.
+        self.assertLessEqual(len(written.any_data), 64 * 1024)
+        self.assertEqual(written.any_data[:3], "   ")
+        t = self.edit2.queryText()
+        n = t.characterCount
+        self.assertGreater(n, 29_000_000)  # at least three characters an element
+        self.assertEqual(written.detail2, n)
+        times = []
+        for offset in [0, 1, n // 3, n // 2, n - 40, n - 5]:
+            started = time.perf_counter()
+            piece = t.getText(offset, offset + 5)
+            times.append(time.perf_counter() - started)
+            self.assertEqual(len(piece), min(5, n - offset))
+            self.assertTrue(set(piece) <= set(" 0123456789"), piece)
+            word, start, end = t.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_WORD_START)
+            self.assertLessEqual(start, offset)
+            self.assertEqual(t.getText(start, end), word)
+        self.assertTrue(t.getText(n - 1, n).isdigit())
+        print(f"\n  a 5-character read at any offset of {n} characters, over the bus: median "
+              f"{statistics.median(times) * 1000:.3f} ms", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,353 @@
+// The edit box's context menu: opened by a right-click at the pointer and by the
+// Menu key and Shift+F10 at the caret, its items and their states, each item
+// doing what its shortcut does, closing by Escape and by a click elsewhere, the
+// captions in the user's language, and a clipboard owner that never answers.
+#include <FL/Fl.H>
+#include <FL/Fl_Input.H>
+#include <stdlib.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/EditTesting.h"
+#include "tests/forms/Form1Fixture.h"
+
+namespace {
+
+Fl_Input* InputOf(TEdit* Edit) { return static_cast<Fl_Input*>(WidgetOf(Edit)); }
+
+// What the test saw of the menus that opened.
+struct TMenuSeen {
+  int Opened = 0;
+  bool OnScreen = false, Answered = false, ClosedByInput = true;
+  std::vector<TEditMenuItem> Items;
+  TRect Rect{};  // on the screen
+  Fl_Widget* Focus = nullptr;
+};
+
+using TMenuInput = std::function<void(Fl_Window* Menu, TMenuSeen& Seen)>;
+
+const std::vector<std::string> EnglishCaptions = {"Undo", "Cut", "Copy", "Paste", "Delete", "Select All"};
+enum { miUndo, miCut, miCopy, miPaste, miDelete, miSelectAll };
+
+// Records each menu that opens, once it is on screen and (unless told not to
+// wait) the clipboard's owner has answered, then runs Input on it. A menu the
+// input left open is closed by Escape after three seconds, so that the test
+// goes on; a timer that looks often also lets the menu's loop end at once.
+class TMenuWatch {
+ public:
+  TMenuWatch(TMenuSeen& Seen, TMenuInput Input, double ClipboardWait = 5) : Seen_(Seen) {
+    SetEditMenuWatcher([this, Input = std::move(Input), ClipboardWait](TEditMenuView& View) {
+      auto* Menu = static_cast<Fl_Window*>(View.Handle());
+      TMenuSeen& S = Seen_;
+      ++S.Opened;
+      S.Focus = Fl::focus();
+      S.OnScreen = WaitOnScreen(Menu);
+      S.Answered = PumpUntil([&] { return View.ClipboardAnswered(); }, ClipboardWait);
+      S.Items = View.Items();
+      S.Rect = {Menu->x(), Menu->y(), Menu->w(), Menu->h()};
+      Deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      Fl::add_timeout(0.01, Guard, this);
+      Input(Menu, S);
+    });
+  }
+  ~TMenuWatch() {
+    SetEditMenuWatcher({});
+    Fl::remove_timeout(Guard, this);
+  }
+  TMenuWatch(const TMenuWatch&) = delete;
+  TMenuWatch& operator=(const TMenuWatch&) = delete;
+
+ private:
+  static void Guard(void* Watch) {
+    auto* Self = static_cast<TMenuWatch*>(Watch);
+    for (Fl_Window* W = Fl::first_window(); W != nullptr; W = Fl::next_window(W))
+      if (W->menu_window() != 0 && std::chrono::steady_clock::now() > Self->Deadline_) {
+        Self->Seen_.ClosedByInput = false;
+        SendKey("Escape");
+        Self->Deadline_ += std::chrono::seconds(3);
+      }
+    Fl::repeat_timeout(0.01, Guard, Watch);
+  }
+  TMenuSeen& Seen_;
+  std::chrono::steady_clock::time_point Deadline_;
+};
+
+// A click on the middle of an item's row (the rows share the menu's height).
+void ClickMenuItem(Fl_Window* Menu, int Item) {
+  ClickAt(Menu, Menu->w() / 2, Menu->h() * (2 * Item + 1) / (2 * static_cast<int>(EnglishCaptions.size())));
+}
+
+const TMenuInput PressEscape = [](Fl_Window*, TMenuSeen&) { PressKey("Escape"); };
+
+std::vector<bool> EnabledOf(const TMenuSeen& Seen) {
+  std::vector<bool> E;
+  for (const auto& I : Seen.Items) E.push_back(I.Enabled);
+  return E;
+}
+
+// A right-click in the middle of a box.
+void RightClick(TEdit* Edit) { Click(WidgetOf(Edit), 3); }
+
+// The box's left edge and caret on the screen, as FLTK draws its text: three
+// pixels in from the frame.
+int CaretOnScreen(TEdit* Edit) {
+  Fl_Input* In = InputOf(Edit);
+  return In->window()->x() + In->x() + Fl::box_dx(In->box()) + 3 +
+         TextWidth(In->textfont(), In->textsize(), In->value(), In->position());
+}
+
+}  // namespace
+
+TEST_F(TForm1Test, MenuOpensAtThePointerAndAtTheCaret) {
+  Form->Edit2->SetText("");
+  Click(WidgetOf(Form->Edit2));
+  TypeText("1234567890 1234567890");
+  Fl_Input* In = InputOf(Form->Edit2);
+  const int Bottom = Window()->y() + In->y() + In->h();
+  const struct {
+    const char* Way;
+    std::function<void()> Open;
+    bool AtPointer;
+    bool CaretAtEnd;
+  } Ways[] = {
+      {"right-click", [this] { RightClick(Form->Edit2); }, true, true},
+      {"Menu key, caret at the end", [] { PressKey("Menu"); }, false, true},
+      {"Shift+F10, caret at the end", [] { PressKey("F10", mkShift); }, false, true},
+      {"Menu key, caret at the start", [] { PressKey("Menu"); }, false, false},
+      {"Shift+F10, caret at the start", [] { PressKey("F10", mkShift); }, false, false},
+  };
+  for (const auto& Way : Ways) {
+    SCOPED_TRACE(Way.Way);
+    PressKey(Way.CaretAtEnd ? "End" : "Home");
+    TMenuSeen Seen;
+    TMenuWatch Watch(Seen, PressEscape);
+    int PointerX = 0, PointerY = 0;
+    Way.Open();
+    ASSERT_EQ(Seen.Opened, 1);
+    EXPECT_TRUE(Seen.OnScreen);
+    EXPECT_TRUE(Seen.ClosedByInput);
+    if (Way.AtPointer) {
+      PointerOnScreen(PointerX, PointerY);
+      EXPECT_NEAR(Seen.Rect.Left, PointerX, 2);
+      EXPECT_NEAR(Seen.Rect.Top, PointerY, 2);
+    } else {
+      EXPECT_NEAR(Seen.Rect.Left, CaretOnScreen(Form->Edit2), 3);
+      EXPECT_NEAR(Seen.Rect.Top, Bottom, 3);
+    }
+    EXPECT_EQ(Form->Edit2->Text(), "1234567890 1234567890") << "closing the menu changes nothing";
+  }
+}
+
+TEST_F(TForm1Test, MenuItemsAndTheirStatesFollowTheBox) {
+  const std::vector<std::string> Shortcuts = {"Ctrl+Z", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Delete", "Ctrl+A"};
+  const struct {
+    const char* State;
+    std::function<void(TEdit*)> Make;
+    std::vector<bool> Enabled;  // in item order
+  } States[] = {
+      {"empty, nothing on the clipboard", [](TEdit* E) { E->SetText(""); },
+       {false, false, false, false, false, false}},
+      {"a text set by the program", [](TEdit* E) { E->SetText("12 34"); },
+       {false, false, false, false, false, true}},
+      {"typed, no selection", [](TEdit* E) { E->SetText(""), TypeText("12 34"); },
+       {true, false, false, false, false, true}},
+      {"typed, a selection", [](TEdit* E) { E->SetText(""), TypeText("12 34"), PressKey("Left", mkShift); },
+       {true, true, true, false, true, true}},
+      {"text on the clipboard from this program",
+       [](TEdit* E) { E->SetText("5"), Fl::copy("77", 2, 1); },
+       {false, false, false, true, false, true}},
+      {"text on the clipboard from another program",
+       [](TEdit* E) { E->SetText("5"), ClipboardFromAnotherProgram("88"); },
+       {false, false, false, true, false, true}},
+      {"only a picture on the clipboard",
+       [](TEdit* E) { E->SetText("5"), ClipboardFromAnotherProgram("\x89PNG\r\n", "image/png"); },
+       {false, false, false, false, false, true}},
+  };
+  for (const auto& State : States) {
+    SCOPED_TRACE(State.State);
+    State.Make(Form->Edit1);
+    TMenuSeen Seen;
+    TMenuWatch Watch(Seen, PressEscape);
+    RightClick(Form->Edit1);
+    ASSERT_EQ(Seen.Opened, 1);
+    EXPECT_TRUE(Seen.Answered) << "the clipboard's owner answered";
+    ASSERT_EQ(Seen.Items.size(), EnglishCaptions.size());
+    for (size_t I = 0; I < Seen.Items.size(); ++I) {
+      EXPECT_EQ(Seen.Items[I].Caption, EnglishCaptions[I]);
+      EXPECT_EQ(Seen.Items[I].Shortcut, Shortcuts[I]);
+      EXPECT_EQ(Seen.Items[I].DividerAfter, I == miUndo || I == miDelete) << "groups: Undo; Cut..Delete; Select All";
+    }
+    EXPECT_EQ(EnabledOf(Seen), State.Enabled);
+  }
+}
+
+// Each item on a box with and without a selection, against its shortcut on the
+// same box: the same text, caret, selection and clipboard, and the expected ones.
+TEST_F(TForm1Test, EachItemDoesWhatItsShortcutDoes) {
+  const struct {
+    int Item;
+    const char* Key;
+    unsigned Mods;
+    bool Selection;
+    const char* Text;  // after
+    const char* Clipboard;
+  } Cases[] = {
+      {miUndo, "z", mkCtrl, false, "12 34", "9"},     {miUndo, "z", mkCtrl, true, "12 34", "9"},
+      {miCut, "x", mkCtrl, false, "12 345", "9"},     {miCut, "x", mkCtrl, true, "12 3", "45"},
+      {miCopy, "c", mkCtrl, false, "12 345", "9"},    {miCopy, "c", mkCtrl, true, "12 345", "45"},
+      {miPaste, "v", mkCtrl, false, "12 3459", "9"},  {miPaste, "v", mkCtrl, true, "12 39", "9"},
+      {miDelete, "Delete", mkNone, false, "12 345", "9"}, {miDelete, "Delete", mkNone, true, "12 3", "9"},
+      {miSelectAll, "a", mkCtrl, false, "12 345", "9"}, {miSelectAll, "a", mkCtrl, true, "12 345", "9"},
+  };
+  struct TResult {
+    std::string Text, Clipboard;
+    int Position, Mark;
+  };
+  // "12 34" set, "5" typed after it; with a selection, "45".
+  auto Prepare = [this](bool Selection) {
+    Form->Edit1->SetText("12 34");
+    PressKey("End");
+    TypeText("5");
+    if (Selection) PressKey("Left", mkShift), PressKey("Left", mkShift);
+    Fl::copy("9", 1, 1);
+  };
+  auto Result = [this] {
+    return TResult{Form->Edit1->Text(), ReadClipboard(), InputOf(Form->Edit1)->position(),
+                   InputOf(Form->Edit1)->mark()};
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(EnglishCaptions[static_cast<size_t>(C.Item)] + (C.Selection ? ", a selection" : ", none"));
+    Prepare(C.Selection);
+    PressKey(C.Key, C.Mods);
+    const TResult ByKey = Result();
+
+    Prepare(C.Selection);
+    TMenuSeen Seen;
+    TMenuWatch Watch(Seen, [&C](Fl_Window* Menu, TMenuSeen& S) {
+      if (S.Items[static_cast<size_t>(C.Item)].Enabled) ClickMenuItem(Menu, C.Item);
+      else PressKey("Escape");  // a disabled item cannot be picked
+    });
+    RightClick(Form->Edit1);
+    ASSERT_EQ(Seen.Opened, 1);
+    EXPECT_TRUE(Seen.ClosedByInput);
+    const TResult ByMenu = Result();
+
+    EXPECT_EQ(ByMenu.Text, C.Text);
+    EXPECT_EQ(ByMenu.Clipboard, C.Clipboard);
+    EXPECT_EQ(ByMenu.Text, ByKey.Text);
+    EXPECT_EQ(ByMenu.Clipboard, ByKey.Clipboard);
+    EXPECT_EQ(ByMenu.Position, ByKey.Position);
+    EXPECT_EQ(ByMenu.Mark, ByKey.Mark);
+  }
+  Fl::copy("", 0, 1);
+}
+
+TEST_F(TForm1Test, MenuPicksByKeyboardTooAndClosesByEscapeOrAClickElsewhere) {
+  Form->Edit1->SetText("");
+  TypeText("12");
+  PressKey("Left", mkShift);
+  const struct {
+    const char* Way;
+    TMenuInput Input;
+    const char* Text;
+  } Ways[] = {
+      {"Escape", PressEscape, "12"},
+      {"a click elsewhere",
+       [this](Fl_Window*, TMenuSeen&) { ClickAt(Window(), Window()->w() - 5, Window()->h() - 5); }, "12"},
+      // Down from no item: the first enabled one, Undo; then Cut.
+      {"Down, Down, Return: Cut", [](Fl_Window*, TMenuSeen&) { PressKey("Down"), PressKey("Down"), PressKey("Return"); },
+       "1"},
+  };
+  for (const auto& Way : Ways) {
+    SCOPED_TRACE(Way.Way);
+    TMenuSeen Seen;
+    TMenuWatch Watch(Seen, Way.Input);
+    RightClick(Form->Edit1);
+    ASSERT_EQ(Seen.Opened, 1);
+    EXPECT_TRUE(Seen.ClosedByInput);
+    EXPECT_EQ(Form->Edit1->Text(), Way.Text);
+    EXPECT_EQ(Fl::focus(), WidgetOf(Form->Edit1));
+  }
+}
+
+TEST_F(TForm1Test, RightClickOnAnUnfocusedBoxFocusesItFirst) {
+  Form->Edit3->SetText("7 8");
+  ASSERT_EQ(Fl::focus(), WidgetOf(Form->Edit1));
+  TMenuSeen Seen;
+  TMenuWatch Watch(Seen, PressEscape);
+  RightClick(Form->Edit3);
+  ASSERT_EQ(Seen.Opened, 1);
+  EXPECT_EQ(Seen.Focus, WidgetOf(Form->Edit3)) << "focused while the menu is open";
+  EXPECT_EQ(Fl::focus(), WidgetOf(Form->Edit3));
+  EXPECT_EQ(Form->Edit3->Text(), "7 8");
+}
+
+TEST_F(TForm1Test, CaptionsInTheUsersLanguage) {
+  const std::vector<std::string> Latin = {"Opozovi", "Iseci", "Kopiraj", "Nalepi", "Izbriši", "Izaberi sve"};
+  const std::vector<std::string> Cyrillic = {"Опозови", "Исеци", "Копирај", "Налепи", "Избриши", "Изабери све"};
+  const struct {
+    std::vector<std::pair<const char*, const char*>> Environment;
+    const std::vector<std::string>& Captions;
+  } Cases[] = {
+      {{}, EnglishCaptions},
+      {{{"LANG", "sr_RS.UTF-8@latin"}}, Latin},
+      {{{"LANG", "sr_RS.UTF-8"}}, Cyrillic},
+      {{{"LANG", "sr_RS@latin"}}, Latin},
+      {{{"LC_MESSAGES", "sr_RS.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Cyrillic},
+      {{{"LC_ALL", "sr_RS.UTF-8@latin"}, {"LC_MESSAGES", "sr_RS.UTF-8"}}, Latin},
+      {{{"LC_MESSAGES", "C"}, {"LANG", "sr_RS.UTF-8"}}, EnglishCaptions},
+      {{{"LANGUAGE", "sr@latin"}, {"LANG", "sr_RS.UTF-8"}}, Latin},
+      {{{"LANGUAGE", "sr:sr@latin"}, {"LC_ALL", "en_US.UTF-8"}}, Cyrillic},
+      {{{"LC_ALL", "de_DE.UTF-8"}}, EnglishCaptions},  // no catalog: the English texts
+  };
+  const char* const Variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+  for (const auto& Case : Cases) {
+    std::string Trace;
+    for (const char* V : Variables) unsetenv(V);
+    for (const auto& [Name, Value] : Case.Environment) setenv(Name, Value, 1), Trace += std::string(Name) + "=" + Value + " ";
+    SCOPED_TRACE(Trace);
+    UseMessageCatalogs(NIZ_TEST_CATALOG_DIR);
+    // The numbers keep the C library's format whatever the locale says.
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char Number[16];
+    std::snprintf(Number, sizeof Number, "%.1f", 2.5);
+    EXPECT_STREQ(Number, "2.5");
+
+    Form->Edit1->SetText("1");
+    TMenuSeen Seen;
+    TMenuWatch Watch(Seen, PressEscape);
+    RightClick(Form->Edit1);
+    ASSERT_EQ(Seen.Opened, 1);
+    std::vector<std::string> Captions;
+    for (const auto& I : Seen.Items) Captions.push_back(I.Caption);
+    EXPECT_EQ(Captions, Case.Captions);
+    EXPECT_EQ(Seen.Items[miUndo].Shortcut, "Ctrl+Z");
+  }
+  for (const char* V : Variables) unsetenv(V);
+  UseMessageCatalogs(NIZ_TEST_CATALOG_DIR);
+}
+
+// An owner that takes the clipboard and then never answers: the menu opens at
+// once, Paste stays disabled, the window goes on taking input.
+TEST_F(TForm1Test, AClipboardOwnerThatNeverAnswersFreezesNothing) {
+  const auto Owner = ClipboardOwnerThatNeverAnswers();
+  Form->Edit1->SetText("");
+  TypeText("12");
+  PressKey("Left", mkShift);
+  TMenuSeen Seen;
+  TMenuWatch Watch(
+      Seen, [](Fl_Window*, TMenuSeen&) { PressKey("Down"), PressKey("Down"), PressKey("Return"); }, 0.3);
+  RightClick(Form->Edit1);
+  ASSERT_EQ(Seen.Opened, 1);
+  EXPECT_FALSE(Seen.Answered);
+  EXPECT_FALSE(Seen.Items[miPaste].Enabled);
+  EXPECT_TRUE(Seen.ClosedByInput) << "the menu took the keys";
+  EXPECT_EQ(Form->Edit1->Text(), "1") << "Cut was picked";
+  TypeText("3");
+  EXPECT_EQ(Form->Edit1->Text(), "13");
+}
