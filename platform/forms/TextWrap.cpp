@@ -19,6 +19,10 @@ constexpr size_t MaxLineGlyphs = 1000, MaxLineBytes = 4000;
 
 }  // namespace
 
+// A line takes in at most its bytes and the line break that ends it; one more
+// line's worth shows that the text goes on past the last.
+size_t WrapReach(size_t MaxLines) noexcept { return (MaxLines + 1) * (MaxLineBytes + 1); }
+
 std::vector<std::string> WrapText(std::string_view Text, int Width, size_t MaxLines, int& Widest,
                                   const TMeasure& Measure) {
   std::vector<std::string> Lines;

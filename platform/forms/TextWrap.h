@@ -22,5 +22,8 @@ using TMeasure = std::function<double(std::string_view Piece)>;
 // rounded up.
 std::vector<std::string> WrapText(std::string_view Text, int Width, size_t MaxLines, int& Widest,
                                   const TMeasure& Measure);
+// The most bytes of a text that MaxLines lines take in: a text longer than
+// this wraps into the same lines as its first WrapReach(MaxLines) bytes.
+size_t WrapReach(size_t MaxLines) noexcept;
 
 }  // namespace forms

@@ -17,6 +17,7 @@
 #include "platform/forms/PasteText.h"
 #include "platform/forms/X11Clipboard.h"
 #include "platform/forms/X11ClipboardAtoms.h"
+#include "platform/rtl/MemoryManager.h"
 
 // The widget a paste is for: FLTK's own record of it, exported by the library
 // but not declared in its headers.
@@ -136,7 +137,7 @@ void Deliver() {
   std::unique_ptr<TPaste> Done = std::move(Paste);
   Fl_Widget* Receiver = Done->Receiver.widget();
   if (Receiver == nullptr || Done->Bytes.empty() || Done->Bytes.size() > static_cast<size_t>(INT_MAX)) return;
-  const std::string Text = std::move(Done->Bytes);
+  std::string Text = std::move(Done->Bytes);
   Done.reset();
   const int Old = Fl::e_number;
   Fl::e_text = const_cast<char*>(Text.data());
@@ -146,6 +147,12 @@ void Deliver() {
   Fl::e_number = Old;
   Fl::e_text = const_cast<char*>("");
   Fl::e_length = 0;
+  // The received text, and the smaller buffers it grew through, are now
+  // free storage that nothing of the same size will reuse soon: the box holds
+  // its own copy. Handed back, rather than kept as freed arrays are.
+  const bool Large = Text.size() >= LargeTransient;
+  std::string().swap(Text);
+  if (Large) ReleaseFreedStorage();
 }
 
 // The paste's bytes as UTF-8, then to the widget.

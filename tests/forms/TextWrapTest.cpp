@@ -92,4 +92,37 @@ TEST(TextWrap, LinesOfCharactersOfNoWidthAreBoundedToo) {
   EXPECT_EQ(forms::WrapText("xxxx", 14, 5, Widest, NoWidthButX), (std::vector<std::string>{"xx", "xx"}));
 }
 
+// The error box wraps only the first WrapReach bytes of a long text: the
+// lines must be those of the whole text, the ellipsis where it was.
+TEST(TextWrap, ALongTextWrapsAsItsReachDoes) {
+  auto NoWidthButX = [](std::string_view Piece) { return Piece == "x" || Piece == "a" ? 7.0 : 0.0; };
+  auto Repeated = [](const std::string& Piece, size_t Bytes) {
+    std::string Text;
+    while (Text.size() < Bytes) Text += Piece;
+    return Text;
+  };
+  const size_t Lines = 3, Reach = forms::WrapReach(Lines);
+  const std::string Emoji = "\xF0\x9F\x98\x80";  // four bytes: a line full by its bytes
+  const struct {
+    const char* Case;
+    std::string Text;
+  } Cases[] = {
+      {"characters of no width", "a" + Repeated(Emoji, 3 * Reach)},
+      {"full lines, each with its line break", Repeated(Repeated(Emoji, 4000) + "\n", 3 * Reach)},
+      {"lines a character short of full", Repeated(Repeated(Emoji, 3996) + "\n", 3 * Reach)},
+      {"words of no width", Repeated("bb ", 3 * Reach)},
+      {"words as wide as the box allows", Repeated("xx ", 3 * Reach)},
+      {"stray bytes", Repeated("\xff", 3 * Reach)},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Case);
+    int WholeWidest = 0, ReachWidest = 0;
+    const auto Whole = forms::WrapText(C.Text, 500, Lines, WholeWidest, NoWidthButX);
+    const auto FromReach = forms::WrapText(std::string_view(C.Text).substr(0, Reach), 500, Lines, ReachWidest, NoWidthButX);
+    EXPECT_TRUE(Whole == FromReach) << "the lines differ";
+    EXPECT_EQ(WholeWidest, ReachWidest);
+    EXPECT_EQ(Whole.back().substr(Whole.back().size() - 3), "\xE2\x80\xA6");
+  }
+}
+
 }  // namespace
