@@ -8,6 +8,7 @@ set -euo pipefail
 # fluid: the CMake config of libfltk1.3-dev names /usr/bin/fluid and fails without it.
 # fonts-liberation2: faces with the widths of the platform's sans-serif fonts, so that
 # texts fit the controls they were laid out for.
+# libxext-dev: the double-buffer extension (Xdbe.h) the form window renews its buffer through.
 # scdoc: makes the manual page from its source.
 # libatk*-dev, libatspi2.0-dev, libglib2.0-dev: the accessibility module (ATK objects, the
 # bus bridge, GLib's main loop); the program loads it only when an accessibility bus is there.
@@ -21,7 +22,7 @@ set -euo pipefail
 # registry) of the screen-reader tests and their client, the interface Orca uses.
 # ccache: used when present, so that rebuilds take unchanged sources from its cache.
 run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 scdoc gettext
-          libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libglib2.0-dev)
+          libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libglib2.0-dev libxext-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all librsvg2-bin
            imagemagick dpkg-dev file ccache
            desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db

@@ -30,6 +30,9 @@ class THost {
   // Replaces bytes [From, To) of the box's text as typing would: the caret
   // after the new text, the change told to the layer like a typed one.
   virtual void ReplaceText(TEdit& Edit, int From, int To, std::string_view Text) = 0;
+  // Puts Text on the clipboard as a box's copy does ("Out of memory." when it
+  // cannot get its memory, the clipboard then as it was).
+  virtual void CopyText(std::string_view Text) = 0;
 
  protected:
   ~THost() = default;

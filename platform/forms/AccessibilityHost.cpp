@@ -8,13 +8,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "platform/forms/Accessibility.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/EditGuard.h"
 #include "platform/forms/X11.h"
+#include "platform/forms/X11Clipboard.h"
 
 namespace Accessibility {
 
@@ -37,6 +40,13 @@ class TFormsHost final : public THost {
   void SetItemIndex(TRadioGroup& Group, int Item) override { Group.SetItemIndex(Item); }
   void ReplaceText(TEdit& Edit, int From, int To, std::string_view Text) override {
     ReplaceEditText(Edit, From, To, Text);
+  }
+  void CopyText(std::string_view Text) override {
+    try {
+      forms::CopyText({Text}, 1);
+    } catch (const std::bad_alloc&) {
+      forms::ShowOutOfMemory();
+    }
   }
 };
 

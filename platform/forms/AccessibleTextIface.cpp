@@ -218,7 +218,7 @@ void CopyText(AtkEditableText* Text, gint Start, gint End) {
   const TTextView V = ViewOf(Text);
   if (V.Node == nullptr) return;
   const size_t From = V.Byte(Start), To = End < 0 ? V.Text.size() : V.Byte(End);
-  if (To > From) Fl::copy(V.Text.data() + From, static_cast<int>(To - From), 1);
+  if (To > From) Host->CopyText(V.Text.substr(From, To - From));
 }
 
 void CutText(AtkEditableText* Text, gint Start, gint End) {

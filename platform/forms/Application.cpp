@@ -113,10 +113,16 @@ void TApplication::HandleException(TObject* /*Sender*/) {
 }
 
 void TApplication::ShowException(const std::exception& E) {
-  std::string Message;
+  // The box shows the exception's own message, which may quote a text of any
+  // length: a view of it, not a copy.
+  std::string OutOfMemory;
+  std::string_view Message;
   if (const auto* Own = dynamic_cast<const Exception*>(&E)) Message = Own->Message();
-  else if (dynamic_cast<const std::bad_alloc*>(&E) != nullptr) Message = EOutOfMemory().Message();
+  else if (dynamic_cast<const std::bad_alloc*>(&E) != nullptr) Message = OutOfMemory = EOutOfMemory().Message();
   else Message = E.what();
+  // What was freed on the way here (the text the message quotes, as the
+  // handler read it) is not kept for reuse while the box is open.
+  if (Message.size() >= LargeTransient) ReleaseFreedStorage();
   const int Ppi = MainForm_ != nullptr ? MainForm_->PixelsPerInch() : forms::ScreenDensity();
-  forms::ShowErrorBox(Title_, ErrorBoxText(Message), Ppi);
+  forms::ShowErrorBox(Title_, Message, forms::ErrorBoxEnding(Message), Ppi);
 }

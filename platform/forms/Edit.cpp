@@ -1,38 +1,33 @@
-// TEdit: a single-line edit box of any length that keeps a paste exactly.
+// TEdit: a single-line edit box of any length that keeps a paste's first line exactly.
 #include <FL/Fl.H>
 
 #include <climits>
 #include <string>
 
-#include "platform/forms/EditInput.h"
 #include "platform/forms/Accessibility.h"
+#include "platform/forms/EditGuard.h"
+#include "platform/forms/EditInput.h"
 #include "platform/forms/Internal.h"
-#include "platform/forms/X11.h"
+#include "platform/forms/X11Clipboard.h"
 
-// A single-line input without FLTK's length cap, whose paste keeps the text
-// exactly, and which gives back the caller's text once it holds its own copy.
+// A single-line input without FLTK's length cap, whose paste keeps the first
+// line exactly, and which gives back the caller's text once it holds its own copy.
 class TEditWidget : public forms::TEditInput {
  public:
   TEditWidget(TEdit* Owner) : Owner_(Owner) {
-    forms::ReadLargePastes();
+    forms::TakeOverSelections();
     maximum_size(INT_MAX);
     when(FL_WHEN_NEVER);
   }
   int handle(int Event) override {
-    if (Event == FL_PASTE && !readonly()) {
-      // FLTK's own paste drops trailing white space from single-line inputs.
-      const int Length = Fl::event_length();
-      Accessibility::EditChanging(*Owner_, false);
-      const int Done = Replace(position(), mark(), Fl::event_text(), Length);
-      ReleaseHeld();
-      Accessibility::EditChanged(*Owner_, false);
-      return Done;
-    }
     // The accessibility layer hears of every change that an event can make.
     const bool MayEdit = Event == FL_KEYBOARD || Event == FL_SHORTCUT || Event == FL_PUSH || Event == FL_DRAG ||
-                         Event == FL_RELEASE || Event == FL_DND_RELEASE;
+                         Event == FL_RELEASE || Event == FL_DND_RELEASE || Event == FL_PASTE;
     if (MayEdit) Accessibility::EditChanging(*Owner_, false);
-    const int Done = TEditInput::handle(Event);
+    // The guard first: FLTK's own paste, and an edit without its memory, must
+    // not reach the input.
+    int Done = 0;
+    if (!forms::GuardEdit(*this, Event, Done)) Done = TEditInput::handle(Event);
     ReleaseHeld();
     if (MayEdit) Accessibility::EditChanged(*Owner_, false);
     return Done;

@@ -8,9 +8,11 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 
+#include "platform/forms/EditGuard.h"
 #include "platform/forms/EditTesting.h"
 #include "platform/forms/Internal.h"
 
@@ -51,6 +53,8 @@ bool TEditInput::Key(int& Done) {
     OpenMenu(X, Y);
   } else if ((Mods == FL_CTRL && K == 'x') || (Mods == FL_SHIFT && K == FL_Delete && HasSelection())) {
     Cut();
+  } else if (Mods == FL_CTRL && (K == 'c' || K == FL_Insert)) {
+    Copy();
   } else if ((K == FL_BackSpace && (Mods == 0 || Mods == FL_SHIFT)) || (Mods == FL_CTRL && K == 'h')) {
     if (readonly()) fl_beep();
     else if (HasSelection()) DeleteSelection();
@@ -137,6 +141,12 @@ int TEditInput::Replace(int From, int To, const char* Text, int Length, TEditKin
     while (To < size() && Continues(value()[To])) ++To;
   }
   const auto Taken = static_cast<size_t>(To - From);
+  // FLTK's input does not check its reallocations: an edit goes ahead only
+  // with its memory there, else the text stays as it was.
+  if (!EditMemoryThere(*this, static_cast<size_t>(std::max(0, Length)), Taken)) {
+    ShowOutOfMemory();
+    return 1;
+  }
   std::string Removed;
   bool Recordable = Taken <= History_.Bound();
   if (Recordable) {
@@ -166,6 +176,8 @@ std::string TEditInput::Slice(size_t Position, size_t Length) const {
 }
 
 void TEditInput::Put(size_t Position, size_t Length, std::string_view Text, size_t From, size_t To) {
+  // Thrown before anything changed: the history keeps its step.
+  if (!EditMemoryThere(*this, Text.size(), Length)) throw std::bad_alloc();
   const auto P = static_cast<int>(Position);
   ++Routed_;
   replace(P, P + static_cast<int>(Length), Text.data(), static_cast<int>(Text.size()));
@@ -173,23 +185,39 @@ void TEditInput::Put(size_t Position, size_t Length, std::string_view Text, size
 }
 
 void TEditInput::Undo() {
-  if (readonly()) fl_beep();
-  else History_.Undo(*this);
+  if (readonly()) return fl_beep();
+  try {
+    History_.Undo(*this);
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory();
+  }
 }
 
 void TEditInput::Redo() {
-  if (readonly()) fl_beep();
-  else History_.Redo(*this);
+  if (readonly()) return fl_beep();
+  try {
+    History_.Redo(*this);
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory();
+  }
 }
 
+// The copy and the cut go past FLTK's copy (see EditGuard.h); a large text is
+// served to other programs incrementally.
 void TEditInput::Cut() {
   if (!HasSelection()) return;
-  copy(1);
-  if (readonly()) fl_beep();
-  else Replace(position(), mark(), nullptr, 0);
+  if (readonly()) {
+    Copy();
+    return fl_beep();
+  }
+  const auto Removed = static_cast<size_t>(std::abs(position() - mark()));
+  if (!EditMemoryThere(*this, 0, Removed) || !CopySelection(*this, 1)) return ShowOutOfMemory();
+  Replace(position(), mark(), nullptr, 0);
 }
 
-void TEditInput::Copy() { copy(1); }
+void TEditInput::Copy() {
+  if (HasSelection() && !CopySelection(*this, 1)) ShowOutOfMemory();
+}
 
 void TEditInput::Paste() {
   if (readonly()) fl_beep();

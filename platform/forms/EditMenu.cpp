@@ -13,7 +13,7 @@
 #include "platform/forms/EditTesting.h"
 #include "platform/forms/Internal.h"
 #include "platform/forms/Translate.h"
-#include "platform/forms/X11.h"
+#include "platform/forms/X11Clipboard.h"
 
 namespace forms {
 

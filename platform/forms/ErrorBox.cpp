@@ -17,6 +17,7 @@
 #include "platform/forms/Internal.h"
 #include "platform/forms/TextWrap.h"
 #include "platform/forms/X11.h"
+#include "platform/forms/X11Clipboard.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ class TBoxText : public Fl_Widget {
 
 class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
  public:
-  TErrorBox(std::string Caption, std::string Text, int Ppi)
-      : Fl_Double_Window(0, 0, 1, 1), Caption_(std::move(Caption)), Text_(std::move(Text)) {
+  TErrorBox(std::string Caption, std::string_view Text, std::string_view Ending, int Ppi)
+      : Fl_Double_Window(0, 0, 1, 1), Caption_(std::move(Caption)), Text_(Text), Ending_(Ending) {
     auto S = [Ppi](int V) { return forms::MulDivRound(V, Ppi, 96); };
     int ScreenX = 0, ScreenY = 0, ScreenW = 0, ScreenH = 0;
     Fl::screen_work_area(ScreenX, ScreenY, ScreenW, ScreenH);
@@ -80,7 +81,12 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
     const int MaxTextH = std::max(LineHeight, ScreenH * 3 / 4 - BandHeight - 2 * Margin);
     const auto MaxLines = static_cast<size_t>(std::max(1, MaxTextH / LineHeight));
     int Widest = 0;
-    std::vector<std::string> Lines = forms::WrapText(Text_, MaxTextW, MaxLines, Widest, [](std::string_view Piece) {
+    // Only what the lines can reach is wrapped: a longer text is cut there
+    // whatever follows, and a shorter one ends in its Ending.
+    const size_t Reach = forms::WrapReach(MaxLines);
+    std::string Shown(Text_.substr(0, Reach));
+    if (Text_.size() <= Reach) Shown += Ending_;
+    std::vector<std::string> Lines = forms::WrapText(Shown, MaxTextW, MaxLines, Widest, [](std::string_view Piece) {
       return fl_width(Piece.data(), static_cast<int>(Piece.size()));
     });
     const int TextH = static_cast<int>(Lines.size()) * LineHeight;
@@ -138,35 +144,38 @@ class TErrorBox : public Fl_Double_Window, public TErrorBoxView {
   }
 
   std::string Caption() const override { return Caption_; }
-  std::string Text() const override { return Text_; }
+  std::string Text() const override { return std::string(Text_) + std::string(Ending_); }
   void* Handle() const override { return static_cast<Fl_Window*>(const_cast<TErrorBox*>(this)); }
   void Close() override { hide(); }
 
  private:
-  // As the platform's message boxes copy themselves.
+  // As the platform's message boxes copy themselves; a copy without memory
+  // reports it and leaves the clipboard as it was.
   void Copy() {
-    const std::string Rule = "---------------------------\n";
-    std::string All;
-    All.reserve(Caption_.size() + Text_.size() + 5 * Rule.size() + 16);
-    All += Rule, All += Caption_, All += '\n', All += Rule, All += Text_, All += '\n', All += Rule;
-    All += "OK   \n", All += Rule;
-    Fl::copy(All.data(), static_cast<int>(std::min<size_t>(All.size(), INT_MAX)), 1);
+    const std::string_view Rule = "---------------------------\n";
+    forms::Guarded(nullptr,
+                   [&] { forms::CopyText({Rule, Caption_, "\n", Rule, Text_, Ending_, "\n", Rule, "OK   \n", Rule}, 1); });
   }
-  std::string Caption_, Text_;
+  std::string Caption_;
+  std::string_view Text_, Ending_;
   Fl_Return_Button* Ok_ = nullptr;
 };
 
 }  // namespace
 
-void forms::ShowErrorBox(std::string Caption, std::string Text, int Ppi) {
-  TErrorBox Box(std::move(Caption), std::move(Text), Ppi);
+void forms::ShowErrorBox(std::string Caption, std::string_view Text, std::string_view Ending, int Ppi) {
+  TErrorBox Box(std::move(Caption), Text, Ending, Ppi);
   Box.Run();
 }
 
 void SetErrorBoxWatcher(std::function<void(TErrorBoxView& Box)> W) { Watcher() = std::move(W); }
 
+std::string_view forms::ErrorBoxEnding(std::string_view Message) noexcept {
+  return !Message.empty() && static_cast<unsigned char>(Message.back()) > '.' ? "." : "";
+}
+
 std::string ErrorBoxText(std::string_view Message) {
   std::string Text(Message);
-  if (!Text.empty() && static_cast<unsigned char>(Text.back()) > '.') Text += '.';
+  Text += forms::ErrorBoxEnding(Message);
   return Text;
 }

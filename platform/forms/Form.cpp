@@ -6,6 +6,7 @@
 
 #include "platform/forms/Internal.h"
 #include "platform/forms/X11.h"
+#include "platform/forms/X11Drawing.h"
 
 namespace {
 
@@ -17,7 +18,13 @@ class TFormWindow : public Fl_Double_Window {
     resizable(this);  // the window itself: FLTK then lets the user resize it
   }
   void resize(int X, int Y, int W, int H) override {
+    // Beyond what X draws, the window is taken back to the largest it draws.
+    const bool Over = W > forms::LargestWindowSide || H > forms::LargestWindowSide;
+    W = std::min(W, forms::LargestWindowSide), H = std::min(H, forms::LargestWindowSide);
+    const bool Resized = W != w() || H != h();
     Fl_Double_Window::resize(X, Y, W, H);
+    if (Over) forms::ResizeOnScreen(*this);
+    if (Resized && shown()) forms::RenewBackBuffer(*this);
     // FLTK stretches the children with a resizable window (and fixes the size
     // of one that is not); controls keep their place and size from the top-left.
     for (TControl* C : Form_->Controls()) C->SetBounds(C->Left(), C->Top(), C->Width(), C->Height());
@@ -74,7 +81,7 @@ void TForm::ApplyBounds() {
   auto& Window = WindowOf(*this);
   // The position is on the screen and stays as designed; the size scales.
   Window.resize(Left_, Top_, std::max(1, Scaled(Width_)), std::max(1, Scaled(Height_)));
-  Window.size_range(1, 1, 0, 0);
+  Window.size_range(1, 1, forms::LargestWindowSide, forms::LargestWindowSide);
 }
 
 void TForm::ApplyColor() {

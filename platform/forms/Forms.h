@@ -145,7 +145,7 @@ class TLabel : public TControl {
 class TEdit : public TControl {
  public:
   explicit TEdit(TComponent* Owner);
-  // Any length; the text is kept exactly (no cap, no trimming of a paste).
+  // Any length; the text is kept exactly (no cap); a paste keeps its first line.
   // SetText takes the string over (no second copy of a long list); when it
   // raises, the box keeps its previous text.
   std::string Text() const;

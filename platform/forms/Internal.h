@@ -57,8 +57,13 @@ Fl_Font FontFor(const TFont& Font);
 // The density in whole pixels per inch: the desktop's scale (Xft.dpi), else the
 // screen's own; 96 when neither is sane.
 int ScreenDensity();
-// Shows the modal error box and returns once it is closed.
-void ShowErrorBox(std::string Caption, std::string Text, int Ppi);
+// Shows the modal error box for Text followed by Ending and returns once it is
+// closed. The box keeps views of the two, which live on past it: a message of
+// any length is not copied for the box.
+void ShowErrorBox(std::string Caption, std::string_view Text, std::string_view Ending, int Ppi);
+// What the error box appends to a message: a period when its last character
+// comes after "." in character order, else nothing (see ErrorBoxText).
+std::string_view ErrorBoxEnding(std::string_view Message) noexcept;
 // Value * Num / Den rounded to the nearest, halves away from zero, clamped to int.
 int MulDivRound(int Value, int Num, int Den) noexcept;
 

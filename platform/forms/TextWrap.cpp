@@ -10,6 +10,19 @@
 
 namespace forms {
 
+namespace {
+
+// What one drawn line may hold whatever its width: one X request carries a
+// line, and characters of no width (joiners, combining marks) would otherwise
+// make a line of any length.
+constexpr size_t MaxLineGlyphs = 1000, MaxLineBytes = 4000;
+
+}  // namespace
+
+// A line takes in at most its bytes and the line break that ends it; one more
+// line's worth shows that the text goes on past the last.
+size_t WrapReach(size_t MaxLines) noexcept { return (MaxLines + 1) * (MaxLineBytes + 1); }
+
 std::vector<std::string> WrapText(std::string_view Text, int Width, size_t MaxLines, int& Widest,
                                   const TMeasure& Measure) {
   std::vector<std::string> Lines;
@@ -17,6 +30,7 @@ std::vector<std::string> WrapText(std::string_view Text, int Width, size_t MaxLi
   double LineWidth = 0;
   size_t BreakAt = std::string::npos;  // bytes of Line up to its last space
   double BreakWidth = 0;
+  size_t Glyphs = 0, BreakGlyphs = 0;  // characters of Line, and up to its last space
   double AsciiWidth[128] = {};
   Widest = 0;
   auto WidthOf = [&](const std::string& Piece) {
@@ -39,7 +53,7 @@ std::vector<std::string> WrapText(std::string_view Text, int Width, size_t MaxLi
     if (N == 1 && static_cast<unsigned char>(Piece[0]) < 0x80 && !std::isprint(static_cast<unsigned char>(Piece[0]))) {
       if (Piece[0] == '\n') {
         Finish(std::move(Line), LineWidth);
-        Line.clear(), LineWidth = 0, BreakAt = std::string::npos;
+        Line.clear(), LineWidth = 0, Glyphs = 0, BreakAt = std::string::npos;
         I += N;
         continue;
       }
@@ -48,16 +62,17 @@ std::vector<std::string> WrapText(std::string_view Text, int Width, size_t MaxLi
       Piece = "\xEF\xBF\xBD";  // a byte that is no character
     }
     const double W = WidthOf(Piece);
-    if (LineWidth + W > Width && !Line.empty()) {
+    const bool Full = Glyphs >= MaxLineGlyphs || Line.size() + Piece.size() > MaxLineBytes;
+    if ((LineWidth + W > Width || Full) && !Line.empty()) {
       if (Piece != " " && BreakAt != std::string::npos && BreakAt > 0) {
         std::string Rest = Line.substr(BreakAt);
         const double RestWidth = LineWidth - BreakWidth;
         Line.resize(BreakAt);
         Finish(std::move(Line), BreakWidth);
-        Line = std::move(Rest), LineWidth = RestWidth;
+        Line = std::move(Rest), LineWidth = RestWidth, Glyphs -= BreakGlyphs;
       } else {
         Finish(std::move(Line), LineWidth);
-        Line.clear(), LineWidth = 0;
+        Line.clear(), LineWidth = 0, Glyphs = 0;
         if (Piece == " ") {
           BreakAt = std::string::npos;
           I += N;
@@ -69,7 +84,8 @@ std::vector<std::string> WrapText(std::string_view Text, int Width, size_t MaxLi
     }
     Line += Piece;
     LineWidth += W;
-    if (Piece == " ") BreakAt = Line.size(), BreakWidth = LineWidth;
+    ++Glyphs;
+    if (Piece == " ") BreakAt = Line.size(), BreakWidth = LineWidth, BreakGlyphs = Glyphs;
     I += N;
   }
   if (Lines.size() < MaxLines && (!Line.empty() || Lines.empty())) {

@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "platform/forms/X11.h"
+#include "platform/forms/X11Clipboard.h"
 
-// The window from which FLTK owns and serves the selections: exported by the
-// library, declared only for its own sources.
+// The window from which FLTK and this program's server own the selections:
+// exported by the library, declared only for its own sources.
 extern Window fl_message_window;
 
 namespace forms {
@@ -100,23 +101,13 @@ int SaveAnswered(void* Event, void*) {
   return 1;
 }
 
-// Whether a window of this program owns the selection (FLTK serves it from
-// its message window).
-bool OwnedHere(::Window Owner) {
-  if (Owner == None) return false;
-  if (Owner == fl_message_window) return true;
-  for (Fl_Window* W = Fl::first_window(); W != nullptr; W = Fl::next_window(W))
-    if (fl_xid(W) == Owner) return true;
-  return false;
-}
-
 }  // namespace
 
 void HandClipboardToManager() {
   if (fl_display == nullptr) return;
   const Atom Manager = AtomNamed("CLIPBOARD_MANAGER");
   if (XGetSelectionOwner(fl_display, Manager) == None) return;  // none runs
-  if (!OwnedHere(XGetSelectionOwner(fl_display, AtomNamed("CLIPBOARD")))) return;
+  if (!ClipboardOwnedHere()) return;  // served from fl_message_window (X11ClipboardServe.cpp)
   static const bool Listening = (Fl::add_system_handler(SaveAnswered, nullptr), true);
   (void)Listening;
   TSaveRequest Request{fl_message_window, false};

@@ -1,6 +1,8 @@
 // How the process keeps the storage it frees.
 #pragma once
 
+#include <cstddef>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -19,6 +21,11 @@ inline void KeepFreedStorage() noexcept {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
 }
+
+// From this size on, storage freed by something done once (a paste received,
+// the copies made on the way to reporting an error about a text) goes back to
+// the system at once: nothing of its size comes to reuse it soon.
+inline constexpr size_t LargeTransient = size_t{64} << 20;
 
 // Hands the freed storage inside the heap back to the system. For when a large
 // array has made way for a much smaller one: the pages kept for reuse would

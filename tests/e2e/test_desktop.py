@@ -166,16 +166,23 @@ class ClipboardManager(threading.Thread):
     """A clipboard manager of the test's own, on a connection of its own: asked
     to save the clipboard (SAVE_TARGETS), it asks the owner for its targets and
     its text, takes the clipboard over and answers; then it serves the text.
-    One that does not answer only notes that it was asked."""
+    One that does not answer only notes that it was asked. One that asks by
+    MULTIPLE, as some desktops' managers do, asks for the text, its Latin-1
+    form and a target no owner has in one request, and keeps what each gave."""
 
-    def __init__(self, answers=True):
+    def __init__(self, answers=True, multiple=False):
         super().__init__(daemon=True)
         self.answers = answers
+        self.multiple = multiple
+        self.multiple_results = None
         self.d = display.Display()
         a = self.d.intern_atom
         self.manager, self.clipboard, self.save = a("CLIPBOARD_MANAGER"), a("CLIPBOARD"), a("SAVE_TARGETS")
         self.targets_atom, self.utf8 = a("TARGETS"), a("UTF8_STRING")
         self.prop = a("TEST_MANAGER_DATA")
+        self.multiple_atom, self.atom_pair = a("MULTIPLE"), a("ATOM_PAIR")
+        self.pair_props = [a("TEST_MANAGER_UTF8"), a("TEST_MANAGER_LATIN1"), a("TEST_MANAGER_NONE")]
+        self.unknown_target = a("TEST_NO_SUCH_TARGET")
         self.win = self.d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
         self.win.set_selection_owner(self.manager, X.CurrentTime)
         self.d.sync()
@@ -221,10 +228,24 @@ class ClipboardManager(threading.Thread):
             got = self.win.get_full_property(self.prop, X.AnyPropertyType) if e.property != X.NONE else None
             if e.target == self.targets_atom:
                 self.saved_targets = list(got.value) if got else []
-                self.win.convert_selection(self.clipboard, self.utf8, self.prop, X.CurrentTime)
+                if self.multiple:
+                    targets = [self.utf8, Xatom.STRING, self.unknown_target]
+                    pairs = [x for t, p in zip(targets, self.pair_props) for x in (t, p)]
+                    self.win.change_property(self.prop, self.atom_pair, 32, pairs)
+                    self.win.convert_selection(self.clipboard, self.multiple_atom, self.prop, X.CurrentTime)
+                else:
+                    self.win.convert_selection(self.clipboard, self.utf8, self.prop, X.CurrentTime)
                 self.d.flush()
-            elif e.target == self.utf8:
-                self.saved = bytes(got.value) if got else None
+            elif e.target in (self.utf8, self.multiple_atom):
+                if e.target == self.multiple_atom:
+                    pairs = list(got.value) if got and e.property != X.NONE else []
+                    self.multiple_results = []
+                    for prop in pairs[1::2]:
+                        value = self.win.get_full_property(prop, X.AnyPropertyType) if prop != X.NONE else None
+                        self.multiple_results.append(bytes(value.value) if value else None)
+                    self.saved = self.multiple_results[0] if self.multiple_results else None
+                else:
+                    self.saved = bytes(got.value) if got else None
                 self.win.set_selection_owner(self.clipboard, X.CurrentTime)
                 self.reply(self.request, self.request.property)
                 self.request = None
@@ -249,6 +270,16 @@ class ClipboardManagerTest(unittest.TestCase):
         self.assertTrue(manager.asked.is_set(), "the program did not ask the manager")
         self.assertIn(manager.utf8, manager.saved_targets)
         self.assertEqual(manager.saved, text.encode())
+        self.assertEqual(get_clipboard(), text)
+
+    def test_a_manager_that_asks_by_multiple_gets_each_form_and_a_refusal_for_the_unknown(self):
+        manager = ClipboardManager(multiple=True)
+        manager.start()
+        self.addCleanup(manager.stop)
+        niz, text = self.start_with_a_list_on_the_clipboard()
+        self.assertEqual(niz.close(), 0)
+        self.assertIn(manager.multiple_atom, manager.saved_targets)
+        self.assertEqual(manager.multiple_results, [text.encode(), text.encode("latin-1"), None])
         self.assertEqual(get_clipboard(), text)
 
     def test_a_manager_that_does_not_answer_does_not_keep_the_program(self):

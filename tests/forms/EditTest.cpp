@@ -1,5 +1,5 @@
-// The edit box: texts of any length, a paste taken whole and exactly as it is,
-// and the cursor at the start after the program sets a text.
+// The edit box: texts of any length, a paste taken exactly as it is up to its
+// first line break, and the cursor at the start after the program sets a text.
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
 
@@ -57,14 +57,18 @@ TEST_F(TForm1Test, CursorIsAtTheStartAfterSetText) {
   EXPECT_EQ(Form->Edit1->Text(), "xabc");
 }
 
-TEST_F(TForm1Test, PasteIsTakenWholeAndAsItIs) {
+TEST_F(TForm1Test, PasteIsTakenAsItIsUpToItsFirstLineBreak) {
   const struct {
     const char* Case;
-    std::string Text;
+    std::string Text, Kept;
   } Pastes[] = {
-      {"trailing spaces", "12   "},
-      {"spaces and a tab around", "  7 \t "},
-      {"a megabyte", LongText(1 << 20) + "  "},
+      {"trailing spaces", "12   ", "12   "},
+      {"spaces and a tab around", "  7 \t ", "  7 \t "},
+      {"a megabyte", LongText(1 << 20) + "  ", LongText(1 << 20) + "  "},
+      {"a line break at the end", "12\n", "12"},
+      {"CR LF and more lines", " 5 \r\n6\r\n", " 5 "},
+      {"a CR alone", "7\r8", "7"},
+      {"a megabyte, then a line", LongText(1 << 20) + "\n" + LongText(100), LongText(1 << 20)},
   };
   const struct {
     const char* Source;
@@ -80,8 +84,9 @@ TEST_F(TForm1Test, PasteIsTakenWholeAndAsItIs) {
       PressKey("Right");  // between "a" and "b"
       Source.Put(Paste.Text);
       PressKey("v", mkCtrl);
-      const std::string Expected = "a" + Paste.Text + "b";
-      PumpUntil([&] { return Form->Edit1->Text().size() >= Expected.size(); });
+      const std::string Expected = "a" + Paste.Kept + "b";
+      PumpUntil([&] { return Form->Edit1->Text().size() >= Expected.size() && Form->Edit1->Text() != "ab"; });
+      Settle();
       ExpectSameText(Form->Edit1->Text(), Expected);
     }
   Fl::copy("", 0, 1);  // the clipboard back from the other program, which ends

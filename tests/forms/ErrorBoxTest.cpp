@@ -172,6 +172,28 @@ TEST_F(TErrorBoxTest, MegabyteMessageFitsTheScreenAndCopiesWhole) {
   EXPECT_TRUE(Seen.ClosedByInput);
 }
 
+// Characters of no width make a line of any length as wide as nothing; the box
+// still draws (one X request carries each of its lines).
+TEST_F(TErrorBoxTest, LongRunsOfCharactersOfNoWidthShowInTheBox) {
+  auto Times = [](std::string_view Piece, size_t N) {
+    std::string S;
+    S.reserve(Piece.size() * N);
+    for (size_t I = 0; I < N; ++I) S += Piece;
+    return S;
+  };
+  const std::string Counts[] = {Times("\xE2\x80\x8B", 333333) + "x", "a" + Times("\xCC\x81", 300000),
+                                Times("\xE2\x80\x8D", 1000000)};
+  for (const std::string& Count : Counts) {
+    Seen = {};
+    WatchErrorBoxes(Seen, PressEnter);
+    Form->Edit1->SetText(Count);
+    Click(WidgetOf(Form->Button1));
+    ASSERT_EQ(Seen.Opened, 1);
+    EXPECT_TRUE(Seen.OnScreen && Seen.HasStopIcon && Seen.ClosedByInput);
+    EXPECT_TRUE(Seen.Text == "'" + Count + "' is not a valid integer value.");
+  }
+}
+
 TEST(ErrorBoxOfAnyHandler, ReportsWhatTheHandlerLetOut) {
   const struct {
     const char* Case;

@@ -63,4 +63,66 @@ TEST(TextWrap, MeasuresOnlyWhatIsShown) {
   EXPECT_LT(Calls, 100);
 }
 
+TEST(TextWrap, LinesOfCharactersOfNoWidthAreBoundedToo) {
+  auto NoWidthButX = [](std::string_view Piece) { return Piece == "x" || Piece == "a" ? 7.0 : 0.0; };
+  const struct {
+    const char* Case;
+    std::string Piece;
+    size_t Count;
+  } Cases[] = {{"zero-width spaces", "\xE2\x80\x8B", 333333}, {"combining accents", "\xCC\x81", 300000},
+               {"joiners", "\xE2\x80\x8D", 1000000}, {"ASCII of no width", "b", 50000}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Case);
+    std::string Text = "a";
+    for (size_t I = 0; I < C.Count; ++I) Text += C.Piece;
+    Text += "x";
+    int Widest = 0;
+    const auto Lines = forms::WrapText(Text, 500, 30, Widest, NoWidthButX);
+    ASSERT_EQ(Lines.size(), 30u);
+    for (const std::string& L : Lines) {
+      EXPECT_LE(L.size(), 4000u + 3);
+      size_t Glyphs = 0;
+      for (const char B : L) Glyphs += (static_cast<unsigned char>(B) & 0xC0) != 0x80;
+      EXPECT_LE(Glyphs, 1001u);
+    }
+    EXPECT_EQ(Lines.back().substr(Lines.back().size() - 3), "\xE2\x80\xA6");
+  }
+  // Width still breaks first where it comes first.
+  int Widest = 0;
+  EXPECT_EQ(forms::WrapText("xxxx", 14, 5, Widest, NoWidthButX), (std::vector<std::string>{"xx", "xx"}));
+}
+
+// The error box wraps only the first WrapReach bytes of a long text: the
+// lines must be those of the whole text, the ellipsis where it was.
+TEST(TextWrap, ALongTextWrapsAsItsReachDoes) {
+  auto NoWidthButX = [](std::string_view Piece) { return Piece == "x" || Piece == "a" ? 7.0 : 0.0; };
+  auto Repeated = [](const std::string& Piece, size_t Bytes) {
+    std::string Text;
+    while (Text.size() < Bytes) Text += Piece;
+    return Text;
+  };
+  const size_t Lines = 3, Reach = forms::WrapReach(Lines);
+  const std::string Emoji = "\xF0\x9F\x98\x80";  // four bytes: a line full by its bytes
+  const struct {
+    const char* Case;
+    std::string Text;
+  } Cases[] = {
+      {"characters of no width", "a" + Repeated(Emoji, 3 * Reach)},
+      {"full lines, each with its line break", Repeated(Repeated(Emoji, 4000) + "\n", 3 * Reach)},
+      {"lines a character short of full", Repeated(Repeated(Emoji, 3996) + "\n", 3 * Reach)},
+      {"words of no width", Repeated("bb ", 3 * Reach)},
+      {"words as wide as the box allows", Repeated("xx ", 3 * Reach)},
+      {"stray bytes", Repeated("\xff", 3 * Reach)},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Case);
+    int WholeWidest = 0, ReachWidest = 0;
+    const auto Whole = forms::WrapText(C.Text, 500, Lines, WholeWidest, NoWidthButX);
+    const auto FromReach = forms::WrapText(std::string_view(C.Text).substr(0, Reach), 500, Lines, ReachWidest, NoWidthButX);
+    EXPECT_TRUE(Whole == FromReach) << "the lines differ";
+    EXPECT_EQ(WholeWidest, ReachWidest);
+    EXPECT_EQ(Whole.back().substr(Whole.back().size() - 3), "\xE2\x80\xA6");
+  }
+}
+
 }  // namespace

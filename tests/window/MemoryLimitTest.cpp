@@ -2,7 +2,10 @@
 // child process whose address space is limited to what it uses plus a little,
 // the click shows "Out of memory." in the error box, and the array, Edit2 and
 // every result box are afterwards as they were before the click; the window
-// then goes on working under the same limit.
+// then goes on working under the same limit. The same for a copy, a cut and a
+// key typed into a box whose text is larger than what is left, and for a redo
+// that would take such a text out.
+#include <FL/Enumerations.H>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "numbers/Numbers.h"
+#include "platform/forms/EditTesting.h"
 #include "tests/rtl/ChildProcess.h"
 #include "tests/window/RealWindow.h"
 
@@ -33,10 +37,16 @@ std::string Differences(const TObservation& Before, const TObservation& After) {
   return Out;
 }
 
-std::string Boxes(const TObservation& O) {
+std::string Boxes(const std::vector<std::string>& Texts) {
   std::string Out;
-  for (const auto& B : O.ErrorBoxes) Out += "[" + B + "]";
+  for (const auto& B : Texts) Out += "[" + B + "]";
   return Out.empty() ? "no box" : Out;
+}
+std::string Boxes(const TObservation& O) { return Boxes(O.ErrorBoxes); }
+std::string Boxes(const std::vector<TSeenBox>& Seen) {
+  std::vector<std::string> Texts;
+  for (const auto& B : Seen) Texts.push_back(B.Text);
+  return Boxes(Texts);
 }
 
 // In the child: a window with an array whose sorted order differs from the
@@ -92,6 +102,78 @@ TEST(MemoryLimit, CreateThatCannotHaveItsStorageKeepsTheWindow) {
     const std::string Report = RunInChild([&] { return CreateUnderLimit(C.Count, C.HeadroomMiB << 20); });
     EXPECT_EQ(Report, "[Out of memory.] changed: | then no box, 4 elements, listed") << C.What;
   }
+}
+
+// In the child: Edit2 holds Bytes of text, all selected, when the limit
+// leaves Headroom; then each of a copy, a cut and a typed key, and a redo
+// of the text's removal.
+std::string EditUnderLimit(size_t Bytes, size_t Headroom) {
+  Application->Initialize();
+  TBoxRecorder Seen;
+  std::unique_ptr<TForm1> Form = CreateShownForm();
+  TForm1& F = *Form;
+  std::string Text;
+  Text.reserve(Bytes);
+  for (int I = 0; Text.size() < Bytes; ++I) Text += "  " + std::to_string(I % 100);
+  F.Edit2->SetText(Text);
+  SetEditHistoryBound(*F.Edit2, 2 * Bytes);  // so that the removal of all of it can be undone
+
+  const size_t InUse = AddressSpaceInUse();
+  rlimit Limit{InUse + Headroom, RLIM_INFINITY};
+  if (InUse == 0 || setrlimit(RLIMIT_AS, &Limit) != 0) return "(no limit)";
+  struct TEditKey {
+    const char* What;
+    int Key, State;
+    const char* Text;
+  };
+  const TEditKey Keys[] = {{"copy", 'c', FL_CTRL, "\x03"}, {"cut", 'x', FL_CTRL, "\x18"}, {"type", '5', 0, "5"}};
+  std::string Report;
+  for (const TEditKey& K : Keys) {
+    input::Click(*F.Edit2);  // the focus back from the last box
+    input::Key(F, 'a', FL_CTRL, "\x01");
+    if (K.Key == '5') input::Key(F, FL_End, 0, "");
+    input::Key(F, K.Key, K.State, K.Text);
+    Application->ProcessMessages();
+    Report += std::string(K.What) + ": " + Boxes(Seen.Take());
+    // The comparison needs a copy of the text: the limit is lifted for it.
+    Limit.rlim_cur = RLIM_INFINITY;
+    setrlimit(RLIMIT_AS, &Limit);
+    Report += F.Edit2->Text() == Text ? " kept; " : " changed; ";
+    Limit.rlim_cur = InUse + Headroom;
+    setrlimit(RLIMIT_AS, &Limit);
+  }
+  // Redoing that removal after its undo: the history must keep the text the
+  // redo takes out, and cannot have its memory.
+  Limit.rlim_cur = RLIM_INFINITY;
+  setrlimit(RLIMIT_AS, &Limit);
+  input::Click(*F.Edit2);
+  input::Key(F, 'a', FL_CTRL, "\x01");
+  input::Key(F, FL_Delete, 0, "");
+  const bool Removed = F.Edit2->Text().empty();
+  input::Key(F, 'z', FL_CTRL, "\x1a");
+  const bool Back = F.Edit2->Text() == Text;
+  Limit.rlim_cur = AddressSpaceInUse() + Headroom;
+  setrlimit(RLIMIT_AS, &Limit);
+  input::Key(F, 'z', FL_CTRL | FL_SHIFT, "\x1a");
+  Application->ProcessMessages();
+  Report += "redo: " + Boxes(Seen.Take());
+  Limit.rlim_cur = RLIM_INFINITY;
+  setrlimit(RLIMIT_AS, &Limit);
+  Report += Removed && Back && F.Edit2->Text() == Text ? " kept; " : " changed; ";
+  Limit.rlim_cur = InUse + Headroom;
+  setrlimit(RLIMIT_AS, &Limit);
+  // A small box still takes keys under the limit.
+  input::Click(*F.Edit1);
+  input::Type(F, "42");
+  Report += "Edit1: " + F.Edit1->Text() + " " + Boxes(Seen.Take());
+  return Report;
+}
+
+TEST(MemoryLimit, CopyCutAndTypingThatCannotHaveTheirMemoryKeepTheBox) {
+  const std::string Report = RunInChild([] { return EditUnderLimit(64 << 20, 32 << 20); });
+  EXPECT_EQ(Report,
+            "copy: [Out of memory.] kept; cut: [Out of memory.] kept; type: [Out of memory.] kept; "
+            "redo: [Out of memory.] kept; Edit1: 42 no box");
 }
 
 }  // namespace

@@ -145,13 +145,18 @@ std::string Describe(const TStep& S) {
   return "?";
 }
 
+std::string TextSetBy(const TStep& S) {
+  if (S.Way == TWay::Direct) return S.Text;
+  return S.Text.substr(0, S.Text.find_first_of("\r\n"));
+}
+
 TExpectation TModel::Step(const TStep& S) {
   TExpectation Expect;
   auto& Edit = Screen_.Edit;
   auto& Elements = Screen_.Elements;
   switch (S.Kind) {
     case TStepKind::SetText:
-      Edit[S.Box] = S.Text;
+      Edit[S.Box] = TextSetBy(S);
       break;
     case TStepKind::AppendText:
       Edit[S.Box] += S.Text;

@@ -57,6 +57,9 @@ struct TStep {
 };
 
 std::string Describe(const TStep& Step);
+// The text a SetText step leaves in its box: a paste keeps its text up to the
+// first line break (CR or LF), a text set directly is kept whole.
+std::string TextSetBy(const TStep& Step);
 
 // The window as its user sees it: six edit boxes (index 1..6; 0 unused), the
 // selected item, the array.

@@ -97,6 +97,20 @@ TEST_F(ModelScenario, RunBeforeAnyCreate) {
   EXPECT_EQ(Edit(6), "kept");
 }
 
+TEST_F(ModelScenario, APasteKeepsItsFirstLineASetTextAll) {
+  for (const TWay Way : {TWay::Direct, TWay::Events}) {
+    TStep S;
+    S.Kind = TStepKind::SetText;
+    S.Text = " 5\t\r\n6\n";
+    S.Way = Way;
+    Model.Step(S);
+    EXPECT_EQ(Edit(1), Way == TWay::Events ? " 5\t" : " 5\t\r\n6\n");
+    S.Text = "7\r8";
+    Model.Step(S);
+    EXPECT_EQ(Edit(1), Way == TWay::Events ? "7" : "7\r8");
+  }
+}
+
 TEST_F(ModelScenario, SortedArrayFeedsLaterOperations) {
   Do(TStepKind::SetText, 1, "3");
   ASSERT_EQ(Do(TStepKind::Create).NewCount, 3);
@@ -149,7 +163,7 @@ class TPlantedFaults : public TSystem {
   void Apply(const TStep& S) override {
     auto& E = Screen_.Elements;
     switch (S.Kind) {
-      case TStepKind::SetText: Screen_.Edit[S.Box] = S.Text; break;
+      case TStepKind::SetText: Screen_.Edit[S.Box] = TextSetBy(S); break;
       case TStepKind::AppendText: Screen_.Edit[S.Box] += S.Text; break;
       case TStepKind::Select: Screen_.ItemIndex = S.Item; break;
       case TStepKind::Create: {

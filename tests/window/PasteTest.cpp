@@ -1,13 +1,18 @@
 // 10 MB of text pasted into Edit1 from another program's clipboard (xclip owns
 // it, so the text crosses the window system in pieces), then "kreiraj": the
 // error box opens with the message quoting the whole text, closes, and the
-// window goes on. Prints how long the box took to be on screen after the click;
-// the figure is a measurement, not a pass condition.
+// window goes on. Prints how long the box took to be on screen after the click
+// and the peak of resident memory against the text's size; the figures are
+// measurements, not pass conditions. NIZ_PASTE_MB sets the size (10 by default;
+// the memory figure is the one to watch at 200).
 #include <FL/Fl.H>
+#include <FL/Fl_Input.H>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -19,7 +24,22 @@ namespace {
 using namespace model;
 using TClock = std::chrono::steady_clock;
 
-constexpr size_t PasteBytes = 10u << 20;
+const size_t PasteBytes = [] {
+  const char* Mb = std::getenv("NIZ_PASTE_MB");
+  return static_cast<size_t>(Mb != nullptr && std::atoi(Mb) > 0 ? std::atoi(Mb) : 10) << 20;
+}();
+
+// A line of /proc/self/status in bytes ("VmHWM", "VmRSS").
+size_t StatusBytes(const std::string& Name) {
+  FILE* Status = std::fopen("/proc/self/status", "r");
+  if (Status == nullptr) return 0;
+  char Line[256];
+  size_t Kb = 0;
+  while (std::fgets(Line, sizeof Line, Status) != nullptr)
+    if (std::string(Line).rfind(Name + ":", 0) == 0) Kb = std::strtoull(Line + Name.size() + 1, nullptr, 10);
+  std::fclose(Status);
+  return Kb << 10;
+}
 
 // What a person might paste: a list of numbers copied from somewhere, with
 // letters, characters beyond ASCII and trailing white space.
@@ -68,6 +88,7 @@ TEST(HugePaste, TenMegabytesInEdit1EndInTheErrorBox) {
   const std::string List = F.Edit2->Text();
   const std::vector<int32_t> Before(Elements.begin(), Elements.end());
 
+  const size_t ResidentBefore = StatusBytes("VmRSS");
   const unsigned long OurOwner = ClipboardOwner();
   ASSERT_TRUE(ClipboardByXclip(Text));
   // The window learns that it no longer owns the clipboard, as it would before
@@ -78,10 +99,13 @@ TEST(HugePaste, TenMegabytesInEdit1EndInTheErrorBox) {
   input::Key(F, 'a', FL_CTRL, "\x01");
   input::Key(F, FL_BackSpace, 0, "\b");
   input::Key(F, 'v', FL_CTRL, "\x16");
+  // Watched through the widget's length: a copy of the text would add to the memory measured.
+  const auto* Input = static_cast<const Fl_Input*>(F.Edit1->Handle());
   for (const auto Until = PasteStart + std::chrono::seconds(120);
-       F.Edit1->Text().size() < Text.size() && TClock::now() < Until;)
+       static_cast<size_t>(Input->size()) < Text.size() && TClock::now() < Until;)
     Fl::wait(0.01);
   const double PasteMs = Milliseconds(TClock::now() - PasteStart);
+  const size_t PastePeak = StatusBytes("VmHWM");
   ASSERT_EQ(F.Edit1->Text().size(), Text.size()) << "the paste did not arrive whole: " << F.Edit1->Text().substr(0, 50);
   ASSERT_TRUE(F.Edit1->Text() == Text) << "the pasted text differs";
   Application->ProcessMessages();
@@ -105,6 +129,9 @@ TEST(HugePaste, TenMegabytesInEdit1EndInTheErrorBox) {
   EXPECT_EQ(F.Edit2->Text(), " " + ListText(Elements));
   EXPECT_TRUE(Boxes.Take().empty());
 
+  auto Times = [&](size_t Bytes) { return static_cast<double>(Bytes - std::min(Bytes, ResidentBefore)) / static_cast<double>(Text.size()); };
+  std::printf("memory beyond the %zu MB resident before the paste, in times the text: %.2f at the paste's peak, "
+              "%.2f while the box is open\n", ResidentBefore >> 20, Times(PastePeak), Times(Seen[0].Resident));
   std::printf("paste of %zu bytes into Edit1: %.0f ms; click to the box's watcher: %.1f ms, "
               "to its window viewable: %.1f ms; click to the box closed: %.1f ms\n",
               Text.size(), PasteMs, Milliseconds(Seen[0].Watched - Clicked), Milliseconds(Seen[0].Viewable - Clicked),

@@ -1,5 +1,7 @@
 #include "tests/window/RealWindow.h"
 
+#include "tests/rtl/ChildProcess.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
@@ -121,7 +123,8 @@ void PasteOver(TForm& Form, TEdit& Edit, const std::string& Text) {
 
 TBoxRecorder::TBoxRecorder() {
   SetErrorBoxWatcher([this](TErrorBoxView& Box) {
-    TSeenBox Seen{Box.Caption(), Box.Text(), false, std::chrono::steady_clock::now(), {}};
+    const size_t Resident = MemoryInUse().Resident;  // before the copies below
+    TSeenBox Seen{Box.Caption(), Box.Text(), false, std::chrono::steady_clock::now(), {}, Resident};
     const auto Until = Seen.Watched + std::chrono::seconds(10);
     while (!(Seen.OnScreen = Viewable(Box.Handle())) && std::chrono::steady_clock::now() < Until) Fl::wait(0.001);
     Seen.Viewable = std::chrono::steady_clock::now();

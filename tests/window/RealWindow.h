@@ -52,6 +52,7 @@ struct TSeenBox {
   bool OnScreen = false;  // its window became viewable on the display
   std::chrono::steady_clock::time_point Watched;  // when the watcher got it
   std::chrono::steady_clock::time_point Viewable;  // when it was seen viewable
+  size_t Resident = 0;  // bytes of this process resident when the watcher got it
 };
 
 // Installs a box watcher that waits for each box to be on screen, records it

@@ -166,7 +166,7 @@ std::vector<TStep> RandomSteps(std::mt19937_64& Rng, size_t Count, bool LargeCou
       S.Text = RandomBoxText(Rng);
       S.Way = TWay::Events;
     }
-    if (S.Box == 1 && S.Kind == TStepKind::SetText) Edit1 = S.Text;
+    if (S.Box == 1 && S.Kind == TStepKind::SetText) Edit1 = TextSetBy(S);
     if (S.Box == 1 && S.Kind == TStepKind::AppendText) Edit1 += S.Text;
     Steps.push_back(std::move(S));
   }
@@ -177,7 +177,7 @@ int64_t LargestCreate(std::span<const TStep> Steps) {
   std::string Edit1;
   int64_t Largest = -1;
   for (const TStep& S : Steps) {
-    if (S.Kind == TStepKind::SetText && S.Box == 1) Edit1 = S.Text;
+    if (S.Kind == TStepKind::SetText && S.Box == 1) Edit1 = TextSetBy(S);
     if (S.Kind == TStepKind::AppendText && S.Box == 1) Edit1 += S.Text;
     if (S.Kind != TStepKind::Create) continue;
     const std::optional<int32_t> Count = CountTextReference::ParseInteger(Edit1);

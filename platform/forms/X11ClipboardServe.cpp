@@ -1,0 +1,240 @@
+// This program's selections served over X11: texts in one reply, large ones
+// incrementally (INCR), MULTIPLE and TIMESTAMP as a clipboard manager may ask
+// them, and the copy onto a selection that leaves it as it was when memory
+// fails (see X11Clipboard.h for the FLTK faults each part avoids).
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <climits>
+#include <list>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/forms/X11Clipboard.h"
+#include "platform/forms/X11ClipboardAtoms.h"
+
+// FLTK's own record of the selections and the window it owns them from:
+// exported by the library but not declared in its headers.
+extern char* fl_selection_buffer[2];
+extern int fl_selection_length[2];
+extern int fl_selection_buffer_length[2];
+extern const char* fl_selection_type[2];
+extern char fl_i_own_selection[2];
+extern Window fl_message_window;
+
+namespace forms {
+
+namespace {
+
+// When this program took each selection, for TIMESTAMP.
+Time Taken[2] = {CurrentTime, CurrentTime};
+
+// A large text being served to another program by INCR.
+struct TServing {
+  ::Window Requestor;
+  Atom Property, Type;
+  std::shared_ptr<const std::string> Text;
+  size_t Sent = 0;
+  bool Ended = false;  // the closing empty piece is out
+  TClock::time_point Last = TClock::now();
+};
+std::list<TServing> Served;
+
+// Drops transfers whose receiver stopped asking; runs while any is in flight.
+void Watch(void*) {
+  const auto Now = TClock::now();
+  for (auto S = Served.begin(); S != Served.end();) {
+    if (Now - S->Last > 2 * Patience) {
+      XSelectInput(fl_display, S->Requestor, NoEventMask);
+      S = Served.erase(S);
+    } else {
+      ++S;
+    }
+  }
+  if (!Served.empty()) Fl::repeat_timeout(0.25, Watch, nullptr);
+}
+
+// The next piece of a large text served by INCR; after the last, an empty one.
+void SendPiece(TServing& S) {
+  const size_t Piece = std::min<size_t>(S.Text->size() - S.Sent, 1 << 20);
+  XChangeProperty(fl_display, S.Requestor, S.Property, S.Type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(S.Text->data() + S.Sent), static_cast<int>(Piece));
+  S.Sent += Piece;
+  S.Ended = Piece == 0;
+  S.Last = TClock::now();
+}
+
+// The largest text that goes in one property change, with room for the request.
+size_t LargestDirect() {
+  const long Units = XExtendedMaxRequestSize(fl_display) > 0 ? XExtendedMaxRequestSize(fl_display)
+                                                             : XMaxRequestSize(fl_display);
+  return static_cast<size_t>(Units) * 4 - 4096;
+}
+
+// Text without what Latin-1 cannot say: each such character becomes '?'.
+std::string Latin1FromUtf8(std::string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const auto C = static_cast<unsigned char>(Text[I]);
+    if (C < 0x80) {
+      Out += static_cast<char>(C);
+    } else if ((C == 0xC2 || C == 0xC3) && I + 1 < Text.size()) {
+      Out += static_cast<char>(((C & 0x03) << 6) | (static_cast<unsigned char>(Text[++I]) & 0x3F));
+    } else if ((C & 0xC0) != 0x80) {
+      Out += '?';
+    }
+  }
+  return Out;
+}
+
+// Puts the text of selection Index on the requestor's property as Target;
+// false when the target is not one served, or its memory cannot be had.
+bool ServeText(::Window Requestor, Atom Property, Atom Target, int Index) {
+  const Atom Type = Target == XA_STRING || Target == Atoms().PlainUtf8 ? Target : Atoms().Utf8;
+  const std::string_view Text(fl_selection_buffer[Index], static_cast<size_t>(fl_selection_length[Index]));
+  try {
+    std::shared_ptr<const std::string> Held;
+    if (Type == XA_STRING) Held = std::make_shared<const std::string>(Latin1FromUtf8(Text));
+    const std::string_view Data = Held ? std::string_view(*Held) : Text;
+    if (Data.size() <= LargestDirect()) {
+      XChangeProperty(fl_display, Requestor, Property, Type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(Data.data()), static_cast<int>(Data.size()));
+      return true;
+    }
+    // The text may change while it is served: the transfer keeps its own.
+    if (!Held) Held = std::make_shared<const std::string>(Text);
+    Served.push_back({Requestor, Property, Type, std::move(Held)});
+  } catch (const std::bad_alloc&) {
+    return false;  // the other program gets nothing rather than a part
+  }
+  XSelectInput(fl_display, Requestor, PropertyChangeMask);
+  const long Size = static_cast<long>(Served.back().Text->size());
+  XChangeProperty(fl_display, Requestor, Property, Atoms().Incr, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&Size), 1);
+  if (!Fl::has_timeout(Watch, nullptr)) Fl::add_timeout(0.25, Watch, nullptr);
+  return true;
+}
+
+// One target of selection Index onto the requestor's property; false when it
+// is refused.
+bool Serve(::Window Requestor, Atom Property, Atom Target, int Index) {
+  if (Target == Atoms().Targets) {
+    const long List[] = {static_cast<long>(Atoms().Targets),   static_cast<long>(Atoms().Multiple),
+                         static_cast<long>(Atoms().Timestamp), static_cast<long>(Atoms().Utf8),
+                         static_cast<long>(Atoms().PlainUtf8), static_cast<long>(XA_STRING),
+                         static_cast<long>(Atoms().Text)};
+    XChangeProperty(fl_display, Requestor, Property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(List), static_cast<int>(std::size(List)));
+    return true;
+  }
+  if (Target == Atoms().Timestamp) {
+    const long When = static_cast<long>(Taken[Index]);
+    XChangeProperty(fl_display, Requestor, Property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&When), 1);
+    return true;
+  }
+  if (IsTextType(Target) || Target == Atoms().Text) return ServeText(Requestor, Property, Target, Index);
+  return false;
+}
+
+// MULTIPLE: the requestor's property holds pairs of a target and a property;
+// each is served in turn, and a refused one has its property set to None.
+bool ServeMultiple(::Window Requestor, Atom Property, int Index) {
+  if (Property == None) return false;
+  std::vector<Atom> Pairs = ReadAtoms(Requestor, Property, {Atoms().AtomPair, XA_ATOM}, 2 * 64, false);
+  if (Pairs.empty() || Pairs.size() % 2 != 0) return false;
+  for (size_t I = 0; I < Pairs.size(); I += 2)
+    if (Pairs[I] == Atoms().Multiple || Pairs[I + 1] == None ||
+        !Serve(Requestor, Pairs[I + 1], Pairs[I], Index))
+      Pairs[I + 1] = None;
+  std::vector<long> Items(Pairs.begin(), Pairs.end());
+  XChangeProperty(fl_display, Requestor, Property, Atoms().AtomPair, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(Items.data()), static_cast<int>(Items.size()));
+  return true;
+}
+
+void OnSelectionRequest(const XSelectionRequestEvent& R, int Index) {
+  XEvent Reply{};
+  Reply.xselection = {SelectionNotify, 0, True, fl_display, R.requestor, R.selection, R.target, None, R.time};
+  // A requestor of before ICCCM names no property: the target's name serves.
+  const Atom Property = R.property == None ? R.target : R.property;
+  const bool Done = R.target == Atoms().Multiple ? ServeMultiple(R.requestor, R.property, Index)
+                                                 : Serve(R.requestor, Property, R.target, Index);
+  if (Done) Reply.xselection.property = Property;
+  XSendEvent(fl_display, R.requestor, False, 0, &Reply);
+}
+
+// The next piece of a transfer its receiver has taken; true when the event was one.
+bool OnPropertyDeleted(const XPropertyEvent& P) {
+  for (auto S = Served.begin(); S != Served.end(); ++S)
+    if (P.window == S->Requestor && P.atom == S->Property) {
+      if (P.state != PropertyDelete) return true;
+      if (S->Ended) {
+        // Others may still be served to the same window.
+        const ::Window W = S->Requestor;
+        Served.erase(S);
+        if (std::none_of(Served.begin(), Served.end(), [W](const TServing& O) { return O.Requestor == W; }))
+          XSelectInput(fl_display, W, NoEventMask);
+      } else {
+        SendPiece(*S);
+      }
+      return true;
+    }
+  return false;
+}
+
+int OnEvent(void* Event, void*) {
+  const XEvent& E = *static_cast<const XEvent*>(Event);
+  if (E.type == SelectionRequest) {
+    const int Index = SelectionIndex(E.xselectionrequest.selection);
+    if (Index < 0 || fl_i_own_selection[Index] == 0 || fl_selection_type[Index] != Fl::clipboard_plain_text)
+      return 0;  // FLTK's (drag and drop) or nothing to give
+    OnSelectionRequest(E.xselectionrequest, Index);
+    return 1;
+  }
+  return E.type == PropertyNotify && OnPropertyDeleted(E.xproperty) ? 1 : 0;
+}
+
+}  // namespace
+
+void ServeSelections() {
+  static const bool Installed = (Fl::add_system_handler(OnEvent, nullptr), true);
+  (void)Installed;
+}
+
+void CopyText(std::initializer_list<std::string_view> Pieces, int Clipboard) {
+  size_t Length = 0;
+  for (const std::string_view P : Pieces) Length += P.size();
+  if (Length > static_cast<size_t>(INT_MAX) - 100) throw std::bad_alloc();
+  const int Need = static_cast<int>(Length) + 1;
+  char* Buffer = fl_selection_buffer[Clipboard];
+  // A buffer much larger than the text is given back rather than kept.
+  const bool Fresh = Buffer == nullptr || Need > fl_selection_buffer_length[Clipboard] ||
+                     Need < fl_selection_buffer_length[Clipboard] / 2;
+  if (Fresh) Buffer = new char[static_cast<size_t>(Need) + 99];  // the only step that can fail
+  char* At = Buffer;
+  for (const std::string_view P : Pieces) At = std::copy(P.begin(), P.end(), At);
+  *At = '\0';
+  if (Fresh) {
+    delete[] fl_selection_buffer[Clipboard];
+    fl_selection_buffer[Clipboard] = Buffer;
+    fl_selection_buffer_length[Clipboard] = Need + 99;
+  }
+  fl_selection_length[Clipboard] = static_cast<int>(Length);
+  fl_selection_type[Clipboard] = Fl::clipboard_plain_text;
+  fl_i_own_selection[Clipboard] = 1;
+  Taken[Clipboard] = fl_event_time;
+  ServeSelections();
+  XSetSelectionOwner(fl_display, Clipboard != 0 ? Atoms().Clipboard : XA_PRIMARY, fl_message_window, fl_event_time);
+}
+
+bool ClipboardOwnedHere() {
+  return fl_display != nullptr && fl_i_own_selection[1] != 0 && fl_message_window != 0 &&
+         XGetSelectionOwner(fl_display, Atoms().Clipboard) == fl_message_window;
+}
+
+}  // namespace forms
