@@ -50,10 +50,32 @@ def wait_for(predicate, timeout=15, what="condition"):
     raise AssertionError(f"timed out waiting for {what}")
 
 
+_connection = None
+
+
+def _display():
+    """The driver's own connection; it hears what is sent to the root window."""
+    global _connection
+    if _connection is None:
+        _connection = display.Display()
+        _connection.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        _connection.sync()
+    return _connection
+
+
+def clipboard_owner():
+    d = _display()
+    owner = d.get_selection_owner(d.intern_atom("CLIPBOARD"))
+    return getattr(owner, "id", owner)
+
+
 def set_clipboard(text):
-    # xclip keeps serving the selection from the background until replaced.
+    # xclip keeps serving the selection from a background child, which may take
+    # the clipboard only after xclip itself has returned.
+    before = clipboard_owner()
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(),
                    check=True, timeout=20)
+    wait_for(lambda: clipboard_owner() not in (before, X.NONE), what="xclip to take the clipboard")
 
 
 def get_clipboard(timeout=30):
@@ -124,6 +146,7 @@ class Niz:
         set_clipboard(SENTINEL)
         self.click(control)
         self.key("ctrl+a", "ctrl+c")
+        self.sync()  # the copy is done, or there was nothing to copy
         text = get_clipboard()
         return "" if text == SENTINEL else text
 
@@ -131,11 +154,25 @@ class Niz:
         self.click(control)
         self.sync()
 
-    def sync(self):
-        # A round trip through the program: its window name is read only after
-        # it has handled the events queued before.
-        xdo("getwindowname", self.wid)
-        time.sleep(0.05)
+    def sync(self, timeout=60):
+        """A round trip through the program itself: it answers the window
+        manager's ping only once it has handled the events queued before it."""
+        d = _display()
+        protocols, ping = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("_NET_WM_PING")
+        self._stamp = getattr(self, "_stamp", 0) + 1
+        win = d.create_resource_object("window", self.wid)
+        win.send_event(event.ClientMessage(window=win, client_type=protocols,
+                                           data=(32, [ping, self._stamp, self.wid, 0, 0])))
+        d.flush()
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            while d.pending_events():
+                e = d.next_event()
+                if (e.type == X.ClientMessage and e.client_type == protocols
+                        and list(e.data[1][:2]) == [ping, self._stamp]):
+                    return
+            time.sleep(0.005)
+        raise AssertionError("the program did not answer the ping")
 
     def error_box(self, timeout=15):
         return wait_for(lambda: self._own_window(f"^{re.escape(self.title)}$"),
