@@ -268,9 +268,45 @@ std::string ReadClipboard() {
 
 namespace {
 
+// A connection of the driver's own that hears of every new owner of the
+// clipboard or the primary selection. Comparing owners is not enough: a program
+// that starts just after another left may get the same window id from the server.
+Display* SelectionWatch(int& EventBase) {
+  static int Base = 0;
+  static Display* const D = [] {
+    Display* Own = XOpenDisplay(DisplayString(XDisplay()));
+    int Error = 0;
+    if (Own == nullptr || XFixesQueryExtension(Own, &Base, &Error) == False)
+      throw std::runtime_error("no display with XFixes");
+    for (const char* Name : {"CLIPBOARD", "PRIMARY"})
+      XFixesSelectSelectionInput(Own, DefaultRootWindow(Own), XInternAtom(Own, Name, False),
+                                 XFixesSetSelectionOwnerNotifyMask);
+    XSync(Own, False);
+    return Own;
+  }();
+  EventBase = Base;
+  return D;
+}
+
+// Whether Watch has heard, since it was last asked, that Which got an owner.
+bool NewOwnerHeard(Display* Watch, int EventBase, Atom Which) {
+  bool Heard = false;
+  while (XPending(Watch) > 0) {
+    XEvent E;
+    XNextEvent(Watch, &E);
+    if (E.type != EventBase + XFixesSelectionNotify) continue;
+    const auto& S = reinterpret_cast<const XFixesSelectionNotifyEvent&>(E);
+    if (S.selection == Which && S.owner != None) Heard = true;
+  }
+  return Heard;
+}
+
 void SelectionFromAnotherProgram(const std::string& Text, const char* Selection, const char* Type) {
   const Atom Which = XInternAtom(XDisplay(), std::string_view(Selection) == "primary" ? "PRIMARY" : "CLIPBOARD", False);
-  const ::Window Before = XGetSelectionOwner(XDisplay(), Which);
+  int Base = 0;
+  Display* Watch = SelectionWatch(Base);
+  XSync(Watch, False);
+  NewOwnerHeard(Watch, Base, Which);  // what came before xclip
   int To = -1;
   const pid_t Pid = StartXclip("-i", To, Selection, Type);
   for (size_t Done = 0; Done < Text.size();) {
@@ -284,9 +320,10 @@ void SelectionFromAnotherProgram(const std::string& Text, const char* Selection,
   waitpid(Pid, &ExitStatus, 0);
   // Once the owner has changed, this program's notice that it lost the
   // clipboard is queued before the answer: one more round handles it.
+  bool Heard = false;
   const bool Served = PumpUntil([&] {
-    const ::Window Owner = XGetSelectionOwner(XDisplay(), Which);
-    return Owner != None && Owner != Before;
+    Heard = Heard || NewOwnerHeard(Watch, Base, Which);
+    return Heard && XGetSelectionOwner(XDisplay(), Which) != None;
   });
   Settle();
   if (!Served) throw std::runtime_error("xclip does not serve the selection");
