@@ -21,13 +21,14 @@ set -euo pipefail
 # at-spi2-core, dbus, python3-pyatspi: the private accessibility desktop (bus launcher,
 # registry) of the screen-reader tests and their client, the interface Orca uses.
 # ccache: used when present, so that rebuilds take unchanged sources from its cache.
+# git: the package test copies the tracked source files as the archive would get them.
 run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 scdoc gettext
           libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libglib2.0-dev libxext-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all librsvg2-bin
            imagemagick dpkg-dev file ccache
            desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db
            debhelper lintian devscripts appstream-util
-           at-spi2-core dbus python3-pyatspi libxfixes-dev strace x11-xserver-utils)
+           at-spi2-core dbus python3-pyatspi libxfixes-dev strace x11-xserver-utils git)
 # Only the fuzzer needs clang (some 260 MB), not the test command.
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
