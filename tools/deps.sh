@@ -13,7 +13,7 @@ set -euo pipefail
 # libatk*-dev, libatspi2.0-dev, libglib2.0-dev: the accessibility module (ATK objects, the
 # bus bridge, GLib's main loop); the program loads it only when an accessibility bus is there.
 # librsvg2-bin: ImageMagick draws SVG pictures through its rsvg-convert.
-# debhelper, lintian, devscripts (hardening-check), appstream-util: the Debian
+# build-essential, debhelper, lintian, devscripts (hardening-check), appstream-util: the Debian
 # package is built, linted and checked as the archive would; python3-xlib: the
 # window tests' driver speaks X as a window manager would; man-db: the manual
 # page is rendered as man shows it.
@@ -27,7 +27,7 @@ run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev font
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all librsvg2-bin
            imagemagick dpkg-dev file ccache
            desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db
-           debhelper lintian devscripts appstream-util
+           build-essential debhelper lintian devscripts appstream-util
            at-spi2-core dbus python3-pyatspi libxfixes-dev strace x11-xserver-utils git)
 # Only the fuzzer needs clang (some 260 MB), not the test command.
 fuzz_pkgs=(clang libclang-rt-14-dev)
