@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "platform/forms/Internal.h"
 
@@ -47,48 +48,50 @@ int DesktopDensity() {
 
 void KeepOptionsFromPreferenceFiles() { *OptionsReadFlag() = 1; }
 
-bool FrameExtents(Fl_Window& Window, long Extents[4]) {
-  static const Atom Property = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", False);
+namespace {
+
+// A window's property as the server gives it: its type, format and items (no
+// type and no items when the window has none of the type asked for).
+struct TProperty {
   Atom Type = None;
   int Format = 0;
-  unsigned long Count = 0, After = 0;
+  unsigned long Count = 0;
+  std::unique_ptr<unsigned char, int (*)(void*)> Data{nullptr, XFree};
+};
+
+TProperty ReadProperty(::Window W, Atom Name, long Length, Atom Type) {
+  TProperty P;
+  unsigned long After = 0;
   unsigned char* Data = nullptr;
-  const bool Got = XGetWindowProperty(fl_display, fl_xid(&Window), Property, 0, 4, False, XA_CARDINAL, &Type,
-                                      &Format, &Count, &After, &Data) == Success &&
-                   Type == XA_CARDINAL && Format == 32 && Count == 4;
+  if (XGetWindowProperty(fl_display, W, Name, 0, Length, False, Type, &P.Type, &P.Format, &P.Count, &After,
+                         &Data) != Success)
+    return TProperty{};
+  P.Data.reset(Data);
+  return P;
+}
+
+::Window Root() { return RootWindow(fl_display, fl_screen); }
+
+}  // namespace
+
+bool FrameExtents(Fl_Window& Window, long Extents[4]) {
+  static const Atom Property = XInternAtom(fl_display, "_NET_FRAME_EXTENTS", False);
+  const TProperty P = ReadProperty(fl_xid(&Window), Property, 4, XA_CARDINAL);
+  const bool Got = P.Type == XA_CARDINAL && P.Format == 32 && P.Count == 4;
   if (Got)
-    for (int I = 0; I < 4; ++I) Extents[I] = reinterpret_cast<long*>(Data)[I];
-  if (Data != nullptr) XFree(Data);
+    for (int I = 0; I < 4; ++I) Extents[I] = reinterpret_cast<const long*>(P.Data.get())[I];
   return Got;
 }
 
 bool AccessibilityBusNamed() {
   if (fl_display == nullptr) return false;
   const Atom Property = XInternAtom(fl_display, "AT_SPI_BUS", True);
-  if (Property == None) return false;
-  Atom Type = None;
-  int Format = 0;
-  unsigned long Count = 0, After = 0;
-  unsigned char* Data = nullptr;
-  const bool Named = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), Property, 0, 0, False,
-                                        AnyPropertyType, &Type, &Format, &Count, &After, &Data) == Success &&
-                     Type != None;
-  if (Data != nullptr) XFree(Data);
-  return Named;
+  return Property != None && ReadProperty(Root(), Property, 0, AnyPropertyType).Type != None;
 }
 
 bool WindowManagerRuns() {
   const Atom Check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (Check == None) return false;
-  Atom Type = None;
-  int Format = 0;
-  unsigned long Count = 0, After = 0;
-  unsigned char* Data = nullptr;
-  const bool Runs = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), Check, 0, 1, False,
-                                       XA_WINDOW, &Type, &Format, &Count, &After, &Data) == Success &&
-                    Count == 1;
-  if (Data != nullptr) XFree(Data);
-  return Runs;
+  return Check != None && ReadProperty(Root(), Check, 1, XA_WINDOW).Count == 1;
 }
 
 }  // namespace forms
