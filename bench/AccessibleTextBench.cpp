@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "numbers/Numbers.h"
-#include "platform/forms/AccessibleText.h"
+#include "platform/a11y/AccessibleText.h"
 
 namespace {
 

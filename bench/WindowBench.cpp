@@ -35,7 +35,7 @@
 
 #include "bench/ProcStatus.h"
 #include "numbers/Numbers.h"
-#include "platform/forms/ErrorBoxWatcher.h"
+#include "platform/forms/fltk/ErrorBoxWatcher.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/SysUtils.h"
 #include "window/Unit1.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/forms/Internal.h"
+#include "platform/forms/Backend.h"
 
 namespace {
 

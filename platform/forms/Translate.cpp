@@ -1,7 +1,7 @@
 // The library's own texts in the user's language: gettext's catalogs of the domain "niz".
 #include "platform/forms/Translate.h"
 
-#include "platform/forms/EditTesting.h"
+#include "platform/forms/fltk/EditTesting.h"
 
 #include <libintl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Character offsets and text pieces of an edit box's text, as a screen reader
 // asks for them.
-#include "platform/forms/AccessibleText.h"
+#include "platform/a11y/AccessibleText.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/forms/EditTesting.h"
+#include "platform/forms/fltk/EditTesting.h"
 
 TEST(MessageCatalogs, BesideTheProgramInABuildTreeElseTheInstalledOnes) {
   EXPECT_EQ(MessageCatalogDirFor(NIZ_TEST_BUILD_DIR "/niz"), NIZ_TEST_CATALOG_DIR);

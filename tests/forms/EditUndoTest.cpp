@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/EditTesting.h"
+#include "platform/forms/fltk/EditTesting.h"
 #include "tests/forms/Form1Fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "numbers/Numbers.h"
-#include "platform/forms/ErrorBoxWatcher.h"
+#include "platform/forms/fltk/ErrorBoxWatcher.h"
 #include "tests/forms/Form1Fixture.h"
 #include "tests/forms/ProbeForm.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/forms/ErrorBoxWatcher.h"
+#include "platform/forms/fltk/ErrorBoxWatcher.h"
 #include "tests/forms/Driver.h"
 #include "window/Unit1.h"
 

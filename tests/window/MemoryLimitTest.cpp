@@ -16,7 +16,7 @@
 #include <string>
 
 #include "numbers/Numbers.h"
-#include "platform/forms/EditTesting.h"
+#include "platform/forms/fltk/EditTesting.h"
 #include "tests/rtl/ChildProcess.h"
 #include "tests/window/RealWindow.h"
 

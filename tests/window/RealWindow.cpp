@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "numbers/Numbers.h"
-#include "platform/forms/ErrorBoxWatcher.h"
+#include "platform/forms/fltk/ErrorBoxWatcher.h"
 
 namespace model {
 

@@ -1,5 +1,5 @@
 // What speaks X11 directly, past FLTK (see X11.h for the fault each part works around).
-#include "platform/forms/X11.h"
+#include "platform/forms/x11/X11.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/forms/Internal.h"
+#include "platform/forms/fltk/Internal.h"
 
 namespace {
 // FLTK's flag that its options were read from the preference files, a private

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/forms/AccessibleNodes.h"
+#include "platform/a11y/AccessibleNodes.h"
 #include "platform/forms/Forms.h"
 
 namespace Accessibility::detail {

@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "platform/forms/Accessibility.h"
-#include "platform/forms/Internal.h"
-#include "platform/forms/X11.h"
+#include "platform/forms/fltk/Accessibility.h"
+#include "platform/forms/fltk/Internal.h"
+#include "platform/forms/x11/X11.h"
 
 namespace forms {
 
@@ -54,12 +54,6 @@ int ScreenDensity() {
     Ppi = static_cast<int>(std::lround(H));
   }
   return Ppi >= 24 && Ppi <= 2400 ? Ppi : 96;
-}
-
-int MulDivRound(int Value, int Num, int Den) noexcept {
-  const long long P = static_cast<long long>(Value) * Num;
-  const long long Q = P >= 0 ? (P + Den / 2) / Den : -((-P + Den / 2) / Den);
-  return static_cast<int>(std::clamp<long long>(Q, INT_MIN, INT_MAX));
 }
 
 }  // namespace forms

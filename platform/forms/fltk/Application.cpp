@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/Accessibility.h"
-#include "platform/forms/Internal.h"
+#include "platform/forms/fltk/Accessibility.h"
+#include "platform/forms/fltk/Internal.h"
 #include "platform/forms/Translate.h"
 #include "platform/forms/Utf8.h"
-#include "platform/forms/X11.h"
+#include "platform/forms/x11/X11.h"
 #include "platform/rtl/MemoryManager.h"
 
 namespace {

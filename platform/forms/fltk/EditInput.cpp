@@ -1,6 +1,6 @@
 // The edit box's editing: typing, deletions and cuts recorded through Replace,
 // undo and redo, and the ways the context menu opens.
-#include "platform/forms/EditInput.h"
+#include "platform/forms/fltk/EditInput.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -12,9 +12,9 @@
 #include <new>
 #include <string>
 
-#include "platform/forms/EditGuard.h"
-#include "platform/forms/EditTesting.h"
-#include "platform/forms/Internal.h"
+#include "platform/forms/fltk/EditGuard.h"
+#include "platform/forms/fltk/EditTesting.h"
+#include "platform/forms/fltk/Internal.h"
 
 namespace forms {
 

@@ -1,7 +1,7 @@
 // The edit box's paste and the memory checks before its edits, copies and cuts:
 // FLTK's input neither checks its reallocations nor survives a copy that
 // cannot get its memory, so neither may reach it.
-#include "platform/forms/EditGuard.h"
+#include "platform/forms/fltk/EditGuard.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/forms/EditInput.h"
-#include "platform/forms/Internal.h"
+#include "platform/forms/fltk/EditInput.h"
+#include "platform/forms/fltk/Internal.h"
 #include "platform/forms/PasteText.h"
-#include "platform/forms/X11Clipboard.h"
+#include "platform/forms/x11/X11Clipboard.h"
 
 namespace forms {
 

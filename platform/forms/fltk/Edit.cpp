@@ -4,11 +4,11 @@
 #include <climits>
 #include <string>
 
-#include "platform/forms/Accessibility.h"
-#include "platform/forms/EditGuard.h"
-#include "platform/forms/EditInput.h"
-#include "platform/forms/Internal.h"
-#include "platform/forms/X11Clipboard.h"
+#include "platform/forms/fltk/Accessibility.h"
+#include "platform/forms/fltk/EditGuard.h"
+#include "platform/forms/fltk/EditInput.h"
+#include "platform/forms/fltk/Internal.h"
+#include "platform/forms/x11/X11Clipboard.h"
 
 // A single-line input without FLTK's length cap, whose paste keeps the first
 // line exactly, and which gives back the caller's text once it holds its own copy.

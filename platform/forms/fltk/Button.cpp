@@ -1,7 +1,7 @@
 // TButton: a push button whose press runs OnClick behind the exception barrier.
 #include <FL/Fl_Button.H>
 
-#include "platform/forms/Internal.h"
+#include "platform/forms/fltk/Internal.h"
 
 namespace {
 void ButtonCallback(Fl_Widget*, void* Data) { static_cast<TButton*>(Data)->Click(); }

@@ -9,11 +9,11 @@
 #include <memory>
 #include <utility>
 
-#include "platform/forms/EditInput.h"
-#include "platform/forms/EditTesting.h"
-#include "platform/forms/Internal.h"
+#include "platform/forms/fltk/EditInput.h"
+#include "platform/forms/fltk/EditTesting.h"
+#include "platform/forms/fltk/Internal.h"
 #include "platform/forms/Translate.h"
-#include "platform/forms/X11Clipboard.h"
+#include "platform/forms/x11/X11Clipboard.h"
 
 namespace forms {
 

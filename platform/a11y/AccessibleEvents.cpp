@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/forms/AccessibleNodes.h"
-#include "platform/forms/ErrorBoxWatcher.h"
+#include "platform/a11y/AccessibleNodes.h"
+#include "platform/forms/fltk/ErrorBoxWatcher.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/GLibLoop.h"
+#include "platform/a11y/GLibLoop.h"
 
 namespace Accessibility::detail {
 

@@ -13,8 +13,8 @@
 #include <new>
 #include <string>
 
-#include "platform/forms/X11Clipboard.h"
-#include "platform/forms/X11ClipboardAtoms.h"
+#include "platform/forms/x11/X11Clipboard.h"
+#include "platform/forms/x11/X11ClipboardAtoms.h"
 
 // FLTK's own record of the selections and the window it owns them from:
 // exported by the library but not declared in its headers.

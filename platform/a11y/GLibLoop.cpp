@@ -1,6 +1,6 @@
 // GLib's default main context served from FLTK's loop, by its file descriptors
 // and timeouts: prepare and query before FLTK waits, check and dispatch after.
-#include "platform/forms/GLibLoop.h"
+#include "platform/a11y/GLibLoop.h"
 
 #include <FL/Fl.H>
 #include <glib.h>

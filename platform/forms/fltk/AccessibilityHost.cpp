@@ -13,11 +13,11 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/forms/Accessibility.h"
+#include "platform/forms/fltk/Accessibility.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/EditGuard.h"
-#include "platform/forms/X11.h"
-#include "platform/forms/X11Clipboard.h"
+#include "platform/forms/fltk/EditGuard.h"
+#include "platform/forms/x11/X11.h"
+#include "platform/forms/x11/X11Clipboard.h"
 
 namespace Accessibility {
 

@@ -1,5 +1,5 @@
-// What the files of the form library share: the one typed way from a control to
-// its widget, widget making, the exception barrier, colours, fonts and scaling.
+// What the FLTK backend's files share: the one typed way from a control to its
+// widget, widget making, colours and fonts.
 #pragma once
 
 #include <FL/Enumerations.H>
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/forms/Forms.h"
+#include "platform/forms/Backend.h"
 
 namespace forms {
 
@@ -38,33 +38,11 @@ W* MakeWidget(Args&&... A) {
   return Widget;
 }
 
-// Catches whatever a handler let out so that nothing unwinds through FLTK.
-template <class F>
-void Guarded(TObject* Sender, F&& Body) noexcept {
-  try {
-    Body();
-  } catch (...) {
-    Application->HandleException(Sender);
-  }
-}
-
 // Whether a widget can take the keyboard focus now.
 inline bool CanFocus(const Fl_Widget& W) { return W.visible_r() && W.active_r(); }
 
 Fl_Color ToFlColor(TColor Color);
 // A font asked for by name; the font system substitutes the nearest it has.
 Fl_Font FontFor(const TFont& Font);
-// The density in whole pixels per inch: the desktop's scale (Xft.dpi), else the
-// screen's own; 96 when neither is sane.
-int ScreenDensity();
-// Shows the modal error box for Text followed by Ending and returns once it is
-// closed. The box keeps views of the two, which live on past it: a message of
-// any length is not copied for the box.
-void ShowErrorBox(std::string Caption, std::string_view Text, std::string_view Ending, int Ppi);
-// What the error box appends to a message: a period when its last character
-// comes after "." in character order, else nothing (see ErrorBoxText).
-std::string_view ErrorBoxEnding(std::string_view Message) noexcept;
-// Value * Num / Den rounded to the nearest, halves away from zero, clamped to int.
-int MulDivRound(int Value, int Num, int Den) noexcept;
 
 }  // namespace forms

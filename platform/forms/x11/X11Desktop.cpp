@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/X11.h"
-#include "platform/forms/X11Clipboard.h"
+#include "platform/forms/x11/X11.h"
+#include "platform/forms/x11/X11Clipboard.h"
 
 // The window from which FLTK and this program's server own the selections:
 // exported by the library, declared only for its own sources.

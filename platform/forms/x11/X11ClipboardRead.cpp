@@ -13,10 +13,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/forms/Internal.h"
+#include "platform/forms/fltk/Internal.h"
 #include "platform/forms/PasteText.h"
-#include "platform/forms/X11Clipboard.h"
-#include "platform/forms/X11ClipboardAtoms.h"
+#include "platform/forms/x11/X11Clipboard.h"
+#include "platform/forms/x11/X11ClipboardAtoms.h"
 #include "platform/rtl/MemoryManager.h"
 
 // The widget a paste is for: FLTK's own record of it, exported by the library

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/forms/Internal.h"
+#include "platform/forms/fltk/Internal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // TLabel: a caption on the form's background.
 #include <FL/Fl_Box.H>
 
-#include "platform/forms/Internal.h"
+#include "platform/forms/fltk/Internal.h"
 
 TLabel::TLabel(TComponent* Owner) : TControl(Owner) {
   auto* Box = forms::MakeWidget<Fl_Box>(0, 0, 0, 0);

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "platform/forms/Internal.h"
-#include "platform/forms/X11.h"
-#include "platform/forms/X11Drawing.h"
+#include "platform/forms/fltk/Internal.h"
+#include "platform/forms/x11/X11.h"
+#include "platform/forms/x11/X11Drawing.h"
 
 namespace {
 

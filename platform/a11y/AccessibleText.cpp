@@ -1,5 +1,5 @@
 // Character offsets and text pieces of an edit box's text, for the screen reader.
-#include "platform/forms/AccessibleText.h"
+#include "platform/a11y/AccessibleText.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The error box: the application's modal report of an exception, which copies
 // itself with Ctrl+C, and the watcher that lets tests see it.
-#include "platform/forms/ErrorBoxWatcher.h"
+#include "platform/forms/fltk/ErrorBoxWatcher.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/Accessibility.h"
-#include "platform/forms/Internal.h"
+#include "platform/forms/fltk/Accessibility.h"
+#include "platform/forms/fltk/Internal.h"
 #include "platform/forms/TextWrap.h"
-#include "platform/forms/X11.h"
-#include "platform/forms/X11Clipboard.h"
+#include "platform/forms/x11/X11.h"
+#include "platform/forms/x11/X11Clipboard.h"
 
 namespace {
 
@@ -169,13 +169,3 @@ void forms::ShowErrorBox(std::string Caption, std::string_view Text, std::string
 }
 
 void SetErrorBoxWatcher(std::function<void(TErrorBoxView& Box)> W) { Watcher() = std::move(W); }
-
-std::string_view forms::ErrorBoxEnding(std::string_view Message) noexcept {
-  return !Message.empty() && static_cast<unsigned char>(Message.back()) > '.' ? "." : "";
-}
-
-std::string ErrorBoxText(std::string_view Message) {
-  std::string Text(Message);
-  Text += forms::ErrorBoxEnding(Message);
-  return Text;
-}

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/forms/Accessibility.h"
-#include "platform/forms/AccessibleText.h"
+#include "platform/forms/fltk/Accessibility.h"
+#include "platform/a11y/AccessibleText.h"
 
 class Fl_Widget;
 class Fl_Input_;

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/forms/AccessibleNodes.h"
-#include "platform/forms/ErrorBoxWatcher.h"
+#include "platform/a11y/AccessibleNodes.h"
+#include "platform/forms/fltk/ErrorBoxWatcher.h"
 #include "platform/forms/Forms.h"
 
 namespace Accessibility::detail {

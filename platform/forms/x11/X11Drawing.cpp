@@ -1,6 +1,6 @@
 // What speaks X11 for a window's drawing: its double buffer renewed when the
 // server freed it, and its size kept within what X draws (see X11Drawing.h).
-#include "platform/forms/X11Drawing.h"
+#include "platform/forms/x11/X11Drawing.h"
 
 // FLTK's record of a shown window (Fl_X) is declared for its internals only.
 #define FL_INTERNALS

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/forms/AccessibleNodes.h"
-#include "platform/forms/ErrorBoxWatcher.h"
+#include "platform/a11y/AccessibleNodes.h"
+#include "platform/forms/fltk/ErrorBoxWatcher.h"
 #include "platform/forms/Forms.h"
 
 namespace Accessibility::detail {
