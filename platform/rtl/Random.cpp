@@ -315,7 +315,6 @@ void Randomize() {
 uint32_t LastSeed() { return Generator.Seed; }
 
 int32_t Random(int32_t Range) {
-  if (Range <= 0) return 0;
   EnsureSeeded();
   const uint32_t R = static_cast<uint32_t>(Range);
   return static_cast<int32_t>(Draw(Generator, R, RejectThreshold(R)));
@@ -323,10 +322,6 @@ int32_t Random(int32_t Range) {
 
 void RandomFill(int32_t* Out, size_t Count, int32_t Range) {
   if (Count == 0) return;
-  if (Range <= 0) {
-    std::memset(Out, 0, Count * sizeof *Out);
-    return;
-  }
   EnsureSeeded();
   TGenerator& G = Generator;
   const uint32_t R = static_cast<uint32_t>(Range);
