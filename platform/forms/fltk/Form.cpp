@@ -121,6 +121,7 @@ void TForm::FitFrame(void* Data) {
 void TForm::Show() {
   auto& Window = WindowOf(*this);
   const bool First = !Window.shown();
+  if (First) forms::ReportXErrorsBriefly();
   Window.show();
   if (!First) return;
   forms::FollowDesktopConventions(Window);
