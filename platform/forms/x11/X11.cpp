@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -57,7 +58,7 @@ namespace {
 // the rest go untold.
 int OnXError(Display* D, XErrorEvent* E) {
   constexpr int Told = 3;
-  static int Seen = 0;
+  static std::atomic<int> Seen = 0;  // the accessibility bridge's own display may report from its thread
   if (Seen > Told) return 0;
   if (++Seen > Told) {
     Diagnose("further X errors are not reported");
