@@ -433,6 +433,11 @@ class BusTest(unittest.TestCase):
                     said = [line for line in told if line.startswith("niz: ")]
                     self.assertEqual(len(said), 1, told)
                     self.assertIn("accessibility", said[0])
+            # Closed while the bus still keeps it waiting, the program ends.
+            reached = len(bus.held)
+            niz = start(self, env=dict(env, DBUS_SESSION_BUS_ADDRESS=bus.address))
+            wait_for(lambda: len(bus.held) > reached, timeout=20, what="the program to reach the bus")
+            self.assertEqual(niz.close(timeout=10), 0)
 
 
 class HugeWindowTest(unittest.TestCase):

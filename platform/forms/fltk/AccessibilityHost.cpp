@@ -101,13 +101,20 @@ bool BusAnswered = false;
 
 void GiveUp(void*);
 
+// Ends the loading: the thread joined once it has told its results, or else
+// left to itself (it may wait on the bus for ever), its pipe open for its byte.
 void FinishLoading() {
   if (LoadPipe[0] < 0) return;
   Fl::remove_timeout(GiveUp);
   Fl::remove_fd(LoadPipe[0]);
-  Loader.join();
-  close(LoadPipe[0]);
-  close(LoadPipe[1]);
+  pollfd Told{LoadPipe[0], POLLIN, 0};
+  if (poll(&Told, 1, 0) == 1) {
+    Loader.join();
+    close(LoadPipe[0]);
+    close(LoadPipe[1]);
+  } else {
+    Loader.detach();
+  }
   LoadPipe[0] = LoadPipe[1] = -1;
 }
 
@@ -119,12 +126,9 @@ void Loaded(int, void*) {
 }
 
 void GiveUp(void*) {
-  pollfd Done{LoadPipe[0], POLLIN, 0};
-  if (poll(&Done, 1, 0) == 1) return Loaded(LoadPipe[0], nullptr);  // it answered just now
-  // The thread may still write its byte: the pipe stays open for it.
-  Fl::remove_fd(LoadPipe[0]);
-  Loader.detach();
-  LoadPipe[0] = LoadPipe[1] = -1;
+  pollfd Told{LoadPipe[0], POLLIN, 0};
+  if (poll(&Told, 1, 0) == 1) return Loaded(LoadPipe[0], nullptr);  // it answered just now
+  FinishLoading();
   forms::Diagnose("the accessibility bus does not answer; going on without accessibility");
 }
 
