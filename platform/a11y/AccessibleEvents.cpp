@@ -283,13 +283,25 @@ const gchar* ToolkitVersion() { return "1.3"; }
 
 }  // namespace Accessibility::detail
 
+namespace {
+// The bus reached by NizAccessibilityConnect, off the window's thread.
+DBusConnection* Bus = nullptr;
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) bool NizAccessibilityConnect() {
+  Bus = atspi_get_a11y_bus();
+  return Bus != nullptr;
+}
+
 extern "C" __attribute__((visibility("default"))) Accessibility::TListener* NizAccessibilityStart(
     Accessibility::THost* TheHost) {
   using namespace Accessibility;
   using namespace Accessibility::detail;
   if (TheHost == nullptr || TheHost->MainForm() == nullptr) return nullptr;
   // Without a bus that answers there is nothing to serve: no loop is joined.
-  if (atspi_get_a11y_bus() == nullptr) return nullptr;
+  // The bridge takes the connection made already; one lost since would be
+  // made again here, on the window's thread, and is not.
+  if (Bus == nullptr || !dbus_connection_get_is_connected(Bus)) return nullptr;
   Host = TheHost;
   auto* Util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
   Util->get_root = Root;

@@ -141,5 +141,24 @@ TEST(TextPiece, MultibyteCharactersStayWhole) {
   EXPECT_EQ(CodePointAt("\x80", 0), U'\uFFFD');
 }
 
+// What an insertion takes of a text cut at a byte count: whole characters only.
+TEST(WholeCharacters, ACharacterCutAtTheEndIsLeftOut) {
+  const struct {
+    std::string Text;
+    size_t Whole;
+  } Cases[] = {
+      {"", 0},
+      {"17", 2},
+      {"\xC5\xA1\xC4", 2},             // "š" and the first byte of "ć"
+      {"\xC5\xA1\xC4\x87", 4},         // "šć" whole
+      {"7\xE2\x82", 1},                 // "€" cut after two of its three bytes
+      {"7\xE2\x82\xAC", 4},
+      {"\xF0\x9F\x98", 0},             // four bytes announced, three there
+      {"\xF0\x9F\x98\x80", 4},
+      {"\x80\x80\x80\x80\x80", 5},      // continuations alone are no cut character
+  };
+  for (const auto& C : Cases) EXPECT_EQ(WholeCharacters(C.Text), C.Whole) << testing::PrintToString(C.Text);
+}
+
 }  // namespace
 }  // namespace Accessibility

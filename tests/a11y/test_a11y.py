@@ -361,6 +361,40 @@ class AccessibilityTest(unittest.TestCase):
         self.event("object:state-changed:focused", self.edit2, detail1=1)
         self.assertNotIn("focused", states(self.button1))
 
+    # ---- what a client asks that the text cannot give ----
+
+    def test_an_insertion_takes_only_the_whole_characters_its_string_holds(self):
+        cases = [("a length far past the string", "7", 100_000, "7"),
+                 ("the largest length", "7", 2_147_483_647, "7"),
+                 ("a length that cuts a character", "\u0161\u0107", 3, "\u0161"),
+                 ("a length inside the only character", "\u0161", 1, ""),
+                 ("a length of none", "7", 0, ""),
+                 ("a length shorter than the string", "12", 1, "1"),
+                 ("no length: the whole string", "\u0161\u0107", -1, "\u0161\u0107")]
+        for case, text, length, inserted in cases:
+            with self.subTest(case):
+                self.set_count("ab")
+                self.edit1.queryEditableText().insertText(1, text, length)
+                self.assertEqual(text_of(self.edit1), "a" + inserted + "b")
+                self.assertEqual(self.edit1.queryText().characterCount, 2 + len(inserted))
+
+    def test_the_extents_of_a_range_are_those_of_its_characters_in_the_text(self):
+        self.set_count("12")
+        t = self.edit1.queryText()
+        coords = pyatspi.DESKTOP_COORDS
+        x0, y0, w0, h0 = t.getCharacterExtents(0, coords)
+        x1, y1, w1, h1 = t.getCharacterExtents(1, coords)
+        self.assertGreater(w0, 0)
+        self.assertGreater(x1, x0)
+        both = [x0, min(y0, y1), x1 + w1 - x0, max(y0 + h0, y1 + h1) - min(y0, y1)]
+        self.assertEqual(list(t.getRangeExtents(0, 2, coords)), both)
+        self.assertEqual(list(t.getRangeExtents(1, 2, coords)), [x1, y1, w1, h1])
+        # A range past the end of the text is the text's (and as quick to
+        # answer however far it reaches).
+        for end in (3, 10_000_000, 2_147_483_647):
+            with self.subTest(end=end):
+                self.assertEqual(list(t.getRangeExtents(0, end, coords)), both)
+
     # ---- a list of ten million elements ----
 
     def test_a_list_of_ten_million_is_read_piece_by_piece(self):

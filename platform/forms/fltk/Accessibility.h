@@ -54,7 +54,13 @@ class TListener {
   ~TListener() = default;
 };
 
-// The module's one entry: starts the layer (the bus bridge and the main loop
+// The module's first entry, called off the window's thread, which a bus that
+// does not answer may hold for ever: reaches the accessibility bus, true when
+// it answered.
+using TConnectFunction = bool (*)();
+inline constexpr const char* ConnectFunctionName = "NizAccessibilityConnect";
+
+// The module's second entry, on the window's thread: starts the layer (the bus bridge and the main loop
 // join) and returns its listener, or null when no accessibility bus answers.
 using TStartFunction = TListener* (*)(THost* Host);
 inline constexpr const char* StartFunctionName = "NizAccessibilityStart";
