@@ -129,15 +129,23 @@ int TPopupMenu::Run(int X, int Y) {
   Accessibility::MenuOpened(*this);
   // Another grab (another menu, a modal box of the program) ends this one.
   while (!Done_ && shown() && Fl::grab() == this) Fl::wait();
+  Fl::remove_timeout(Wake);
   if (Fl::grab() == this) Fl::grab(nullptr);
   hide();
   Accessibility::MenuClosed(*this);
   return Picked_;
 }
 
+// FLTK's wait runs the timers (a press from the accessibility bus comes from
+// one) before it sleeps, and a wait nested in a handler may run this one's
+// timer first: the timer comes round until the menu's own loop has seen that it
+// is done, else that loop could sleep on until the next event.
+void TPopupMenu::Wake(void*) { Fl::repeat_timeout(0.001, Wake); }
+
 void TPopupMenu::Finish(int Picked) {
   Picked_ = Picked;
   Done_ = true;
+  if (!Fl::has_timeout(Wake)) Fl::add_timeout(0.001, Wake);
 }
 
 void TPopupMenu::Press(int I) {

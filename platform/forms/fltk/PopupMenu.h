@@ -67,6 +67,7 @@ class TPopupMenu final : public Fl_Double_Window, public Accessibility::TMenuVie
   int NextEnabled(int From, int Step) const;
   bool Key();
   void Finish(int Picked);
+  static void Wake(void*);
 
   std::vector<TPopupItem> Items_;
   std::vector<TRow> Rows_;
