@@ -124,14 +124,19 @@ int TPopupMenu::Run(int X, int Y) {
   position(X, Y);
   OpenX_ = Fl::event_x_root();
   OpenY_ = Fl::event_y_root();
+  // The keys go to the menu through the grab; the focus stays where it was.
+  Fl_Widget_Tracker Focused(Fl::focus());
   show();
   Fl::grab(this);
   Accessibility::MenuOpened(*this);
   // Another grab (another menu, a modal box of the program) ends this one.
   while (!Done_ && shown() && Fl::grab() == this) Fl::wait();
   Fl::remove_timeout(Wake);
-  if (Fl::grab() == this) Fl::grab(nullptr);
   hide();
+  if (Fl::grab() == this) Fl::grab(nullptr);
+  // Where X gives the focus to the window under the pointer (no window
+  // manager), FLTK moved it to the menu and lost it with the menu's window.
+  if (Focused.exists() && Fl::focus() != Focused.widget()) Fl::focus(Focused.widget());
   Accessibility::MenuClosed(*this);
   return Picked_;
 }
