@@ -89,6 +89,9 @@ AtkStateSet* RefStateSet(AtkObject* Object) {
       if (!static_cast<Fl_Input_*>(W)->readonly()) atk_state_set_add_state(Set, ATK_STATE_EDITABLE);
       atk_state_set_add_state(Set, ATK_STATE_SINGLE_LINE);
       break;
+    case TNodeKind::BoxButton:
+      atk_state_set_add_state(Set, ATK_STATE_DEFAULT);  // Return presses it wherever the focus is
+      break;
     case TNodeKind::RadioItem:
       atk_state_set_add_state(Set, ATK_STATE_CHECKABLE);
       if (static_cast<Fl_Button*>(W)->value() != 0) atk_state_set_add_state(Set, ATK_STATE_CHECKED);

@@ -372,6 +372,10 @@ class AccessibilityTest(unittest.TestCase):
         self.event("window:create", box)
         ok = box[1]
         self.event("object:state-changed:focused", ok, detail1=1)
+        # OK is the box's default button, and says so; nothing else in the tree does.
+        self.assertTrue(ok.getState().contains(pyatspi.STATE_IS_DEFAULT))
+        for other in (self.button1, self.button2, box[0], box):
+            self.assertFalse(other.getState().contains(pyatspi.STATE_IS_DEFAULT), other.name)
         self.event("window:activate", box)
         # While it is open, the window behind it takes no press, focus or
         # typing. (The bridge answers a press at once, before it runs: what

@@ -130,3 +130,41 @@ TEST_F(TForm1Test, MenuColumnsAndRowsAtTheDesktopsDensity) {
   UseMessageCatalogs(NIZ_TEST_CATALOG_DIR);
 }
 
+
+TEST_F(TForm1Test, RadioIndicatorsAtThePlatformsSizeWithAPlainDotClearOfTheCaption) {
+  Form->RadioGroup1->SetItemIndex(1);
+  Settle();
+  auto Luma = [](uint32_t P) { return (((P >> 16) & 0xFF) * 3 + ((P >> 8) & 0xFF) * 6 + (P & 0xFF)) / 10; };
+  for (int I = 0; I < 4; ++I) {
+    SCOPED_TRACE("item " + std::to_string(I));
+    Fl_Widget* Item = ItemWidget(I);
+    // The indicator and the caption's start: left of the result box on the line.
+    const int W = std::min(Item->w(), S(120)), H = Item->h();
+    const std::vector<uint32_t> Pixels = PixelsIn(Window(), Item->x(), Item->y(), W, H);
+    const TInk Ink = InkIn(Pixels, W, 0, W, 0, H, Pixels[0]);
+    ASSERT_FALSE(Ink.Columns.empty());
+    // The indicator: the first run of columns with ink.
+    size_t End = 1;
+    while (End < Ink.Columns.size() && Ink.Columns[End] == Ink.Columns[End - 1] + 1) ++End;
+    const int Left = Ink.Columns.front(), Right = Ink.Columns[End - 1];
+    const TInk Indicator = InkIn(Pixels, W, Left, Right + 1, 0, H, Pixels[0]);
+    const int Slack = Ppi() > 96 ? 1 : 0;  // a circle's edge at a scaled size
+    EXPECT_NEAR(Right - Left + 1, S(13), Slack) << "the indicator's width";
+    EXPECT_NEAR(Indicator.Bottom - Indicator.Top + 1, S(13), Slack) << "the indicator's height";
+    ASSERT_LT(End, Ink.Columns.size()) << "a caption after the indicator";
+    EXPECT_GE(Ink.Columns[End] - Right - 1, std::max(2, S(3))) << "a clear gap before the caption";
+    // Its middle: a dark dot on a light ground when checked, light when not.
+    const int CX = (Left + Right) / 2, CY = (Indicator.Top + Indicator.Bottom) / 2;
+    int DotWidth = 0;
+    for (int X = Left; X <= Right; ++X) DotWidth += Luma(Pixels[static_cast<size_t>(CY * W + X)]) < 80 ? 1 : 0;
+    const uint32_t Middle = Pixels[static_cast<size_t>(CY * W + CX)];
+    if (I == 1) {
+      EXPECT_LT(Luma(Middle), 80) << "the checked dot";
+      EXPECT_GE(DotWidth, S(4)) << "a dot plain to see";
+      const uint32_t Ground = Pixels[static_cast<size_t>(CY * W + Left + std::max(2, S(3)))];
+      EXPECT_GT(Luma(Ground), 200) << "around the dot the indicator's light ground";
+    } else {
+      EXPECT_GT(Luma(Middle), 200) << "no dot in an item not checked";
+    }
+  }
+}
