@@ -458,6 +458,16 @@ class AccessibilityTest(unittest.TestCase):
         pump_until(lambda: self.child_of_app(pyatspi.ROLE_WINDOW) is None, what="the menu to go")
         self.assertEqual(text_of(self.edit1), "12")
 
+        # Opened from the keyboard, the menu lights its first enabled item at once.
+        self.events.clear()
+        self.xdo("key", "Menu")
+        window = pump_until(lambda: self.child_of_app(pyatspi.ROLE_WINDOW), what="the menu's window")
+        self.addCleanup(self.close_menu)
+        undo = window[0][0]
+        self.assertEqual(undo.name, "Undo")
+        self.event("object:state-changed:focused", undo, detail1=1)
+        self.assertIn("selected", states(undo))
+
     def test_a_menu_item_pressed_through_its_action_acts_as_a_click(self):
         self.set_count("345")
         self.assertTrue(self.edit1.queryComponent().grabFocus())

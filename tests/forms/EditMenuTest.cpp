@@ -283,32 +283,53 @@ TEST_F(TForm1Test, EachItemDoesWhatItsShortcutDoes) {
   Fl::copy("", 0, 1);
 }
 
+// Opened by a right-click, no item is lit; from the keyboard, the first enabled
+// one is, as desktop menus open. The arrows pass over disabled items.
 TEST_F(TForm1Test, MenuPicksByKeyboardTooAndClosesByEscapeOrAClickElsewhere) {
-  Form->Edit1->SetText("");
-  TypeText("12");
-  PressKey("Left", mkShift);
+  const auto Return = [](Fl_Window*, TMenuSeen&) { PressKey("Return"); };
+  bool StayedOpen = true;
   const struct {
     const char* Way;
+    bool ByKey;
     TMenuInput Input;
     const char* Text;
   } Ways[] = {
-      {"Escape", PressEscape, "12"},
-      {"a click elsewhere",
+      {"Escape", false, PressEscape, "12"},
+      {"a click elsewhere", false,
        [this](Fl_Window*, TMenuSeen&) { ClickAt(Window(), Window()->w() - 5, Window()->h() - 5); }, "12"},
-      // Down from no item: the first enabled one, Undo; then Cut.
-      {"Down, Down, Return: Cut", [](Fl_Window*, TMenuSeen&) { PressKey("Down"), PressKey("Down"), PressKey("Return"); },
+      // Down from no item: the first enabled one, Undo; then past Redo to Cut.
+      {"Down, Down, Return: Cut", false,
+       [](Fl_Window*, TMenuSeen&) { PressKey("Down"), PressKey("Down"), PressKey("Return"); }, "1"},
+      {"Up from no item, the last: Select All", false,
+       [](Fl_Window*, TMenuSeen&) { PressKey("Up"), PressKey("Return"); }, "12"},
+      {"Return with no item lit picks nothing", false,
+       [&StayedOpen](Fl_Window* Menu, TMenuSeen&) {
+         PressKey("Return");
+         StayedOpen = Menu->shown() != 0;
+         PressKey("Escape");
+       },
+       "12"},
+      {"the Menu key, Return: the first item, Undo", true, Return, ""},
+      {"the Menu key, Down, Return: Cut", true, [](Fl_Window*, TMenuSeen&) { PressKey("Down"), PressKey("Return"); },
        "1"},
+      {"the Menu key, End, Up, Return: Delete", true,
+       [](Fl_Window*, TMenuSeen&) { PressKey("End"), PressKey("Up"), PressKey("Return"); }, "1"},
   };
   for (const auto& Way : Ways) {
     SCOPED_TRACE(Way.Way);
+    Form->Edit1->SetText("");
+    TypeText("12");
+    PressKey("Left", mkShift);
     TMenuSeen Seen;
     TMenuWatch Watch(Seen, Way.Input);
-    RightClick(Form->Edit1);
+    if (Way.ByKey) PressKey("Menu");
+    else RightClick(Form->Edit1);
     ASSERT_EQ(Seen.Opened, 1);
     EXPECT_TRUE(Seen.ClosedByInput);
     EXPECT_EQ(Form->Edit1->Text(), Way.Text);
     EXPECT_EQ(Fl::focus(), WidgetOf(Form->Edit1));
   }
+  EXPECT_TRUE(StayedOpen) << "Return with no item lit leaves the menu open";
 }
 
 TEST_F(TForm1Test, RightClickOnAnUnfocusedBoxFocusesItFirst) {

@@ -67,10 +67,10 @@ class TEditMenu final : public TEditMenuView {
   TEditMenu& operator=(const TEditMenu&) = delete;
 
   // Shows the menu at X, Y of the input's window; the item picked, or miCount.
-  int Pick(TEditInput& Input, int X, int Y) {
+  int Pick(TEditInput& Input, int X, int Y, bool ByKeyboard) {
     for (Fl_Window* W = Input.window(); W != nullptr; W = W->window()) X += W->x(), Y += W->y();
     if (Watcher()) Fl::add_timeout(0, Watch, this);
-    const int Picked = Menu_.Run(X, Y);
+    const int Picked = Menu_.Run(X, Y, ByKeyboard);
     Fl::remove_timeout(Watch, this);
     return Picked < 0 ? miCount : Picked;
   }
@@ -107,12 +107,12 @@ class TEditMenu final : public TEditMenuView {
 
 }  // namespace
 
-void ShowEditMenu(TEditInput& Input, int X, int Y) {
+void ShowEditMenu(TEditInput& Input, int X, int Y, bool ByKeyboard) {
   Fl_Widget_Tracker Alive(&Input);
   int Picked = miCount;
   {
     TEditMenu Menu(Input);
-    Picked = Menu.Pick(Input, X, Y);
+    Picked = Menu.Pick(Input, X, Y, ByKeyboard);
   }
   if (!Alive.exists()) return;
   switch (Picked) {

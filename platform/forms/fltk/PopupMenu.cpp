@@ -114,7 +114,7 @@ void TPopupMenu::SetEnabled(int Item, bool Enabled) {
   redraw();
 }
 
-int TPopupMenu::Run(int X, int Y) {
+int TPopupMenu::Run(int X, int Y, bool LightFirst) {
   int ScreenX = 0, ScreenY = 0, ScreenW = 0, ScreenH = 0;
   Fl::screen_work_area(ScreenX, ScreenY, ScreenW, ScreenH, X, Y);
   // Kept on the screen: a menu that would pass the right or the bottom edge
@@ -126,6 +126,7 @@ int TPopupMenu::Run(int X, int Y) {
   OpenY_ = Fl::event_y_root();
   // The keys go to the menu through the grab; the focus stays where it was.
   Fl_Widget_Tracker Focused(Fl::focus());
+  if (LightFirst) Selected_ = NextEnabled(-1, 1);
   show();
   Fl::grab(this);
   Accessibility::MenuOpened(*this);

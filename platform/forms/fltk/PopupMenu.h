@@ -27,8 +27,9 @@ class TPopupMenu final : public Fl_Double_Window, public Accessibility::TMenuVie
   TPopupMenu(std::vector<TPopupItem> Items, int Ppi);
 
   // Shows the menu with its top-left corner at X, Y of the screen (moved to stay
-  // on it) and returns when it closes: the item picked, or -1.
-  int Run(int X, int Y);
+  // on it), with its first enabled item lit when LightFirst, and returns when it
+  // closes: the item picked, or -1.
+  int Run(int X, int Y, bool LightFirst);
   void SetEnabled(int Item, bool Enabled);
 
   // The shown text of an item (its caption without the marks), its mnemonic
