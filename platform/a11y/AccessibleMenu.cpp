@@ -73,8 +73,10 @@ void MenuExtents(const TNode& N, gint* X, gint* Y, gint* W, gint* H, AtkCoordTyp
   } else {
     *X = 0, *Y = 0, *W = Window->w(), *H = Window->h();
   }
-  // The window in the screen's coordinates; its rows in the window's.
-  if (N.Kind == TNodeKind::MenuWindow || Coords == ATK_XY_SCREEN) *X += Window->x_root(), *Y += Window->y_root();
+  // The menu fills its window: the window's coordinates are the menu's, and the
+  // window's parent is the screen.
+  if (Coords == ATK_XY_SCREEN || (Coords == ATK_XY_PARENT && N.Kind == TNodeKind::MenuWindow))
+    *X += Window->x_root(), *Y += Window->y_root();
 }
 
 const char* MenuKeyBinding(TNode& N) {
