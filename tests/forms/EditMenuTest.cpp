@@ -332,6 +332,32 @@ TEST_F(TForm1Test, MenuPicksByKeyboardTooAndClosesByEscapeOrAClickElsewhere) {
   EXPECT_TRUE(StayedOpen) << "Return with no item lit leaves the menu open";
 }
 
+// Near the screen's corner the menu opens to the left of and above the pointer,
+// whole on the screen, as desktop menus do.
+TEST_F(TForm1Test, MenuStaysOnTheScreenNearItsCorner) {
+  int ScreenX = 0, ScreenY = 0, ScreenW = 0, ScreenH = 0;
+  Fl::screen_xywh(ScreenX, ScreenY, ScreenW, ScreenH);
+  // The window moved so that a box ends at the screen's corner.
+  Fl_Widget* Box = WidgetOf(Form->Edit6);
+  const int ToX = ScreenX + ScreenW - Box->x() - Box->w(), ToY = ScreenY + ScreenH - Box->y() - Box->h();
+  Window()->position(ToX, ToY);
+  ASSERT_TRUE(PumpUntil([&] { return Window()->x() == ToX && Window()->y() == ToY; }, 5));
+  Form->Edit6->SetText("4");
+  TMenuSeen Seen;
+  TMenuWatch Watch(Seen, PressEscape);
+  // Low in the box's right end, so that neither the menu's width nor its height fits.
+  ClickAt(Window(), Box->x() + Box->w() - 3, Box->y() + Box->h() - 2, 3);
+  ASSERT_EQ(Seen.Opened, 1);
+  int PointerX = 0, PointerY = 0;
+  PointerOnScreen(PointerX, PointerY);
+  ASSERT_GT(PointerX + Seen.Rect.Width, ScreenX + ScreenW) << "the case needs a menu that would not fit";
+  ASSERT_GT(PointerY + Seen.Rect.Height, ScreenY + ScreenH);
+  EXPECT_EQ(Seen.Rect.Left + Seen.Rect.Width, PointerX) << "to the pointer's left";
+  EXPECT_EQ(Seen.Rect.Top + Seen.Rect.Height, PointerY) << "above the pointer";
+  EXPECT_GE(Seen.Rect.Left, ScreenX);
+  EXPECT_GE(Seen.Rect.Top, ScreenY);
+}
+
 TEST_F(TForm1Test, RightClickOnAnUnfocusedBoxFocusesItFirst) {
   Form->Edit3->SetText("7 8");
   ASSERT_EQ(Fl::focus(), WidgetOf(Form->Edit1));
