@@ -177,6 +177,11 @@ namespace {
 gboolean GrabFocus(AtkComponent* Component) {
   TNode* N = NodeOf(Component);
   Fl_Widget* W = N != nullptr && Alive(*N) ? WidgetOf(*N) : nullptr;
+  if (N != nullptr && Alive(*N) && N->Kind == TNodeKind::MenuItem) {
+    if (!N->Menu->ItemEnabled(N->Item)) return FALSE;
+    N->Menu->Light(N->Item);  // a menu's focus is its lit item
+    return TRUE;
+  }
   if (W == nullptr || Blocked(*N)) return FALSE;
   if (IsWindow(*N)) {
     static_cast<Fl_Window*>(W)->show();

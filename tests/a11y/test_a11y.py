@@ -448,6 +448,12 @@ class AccessibilityTest(unittest.TestCase):
         self.event("object:state-changed:selected", first, detail1=0)
         self.event("object:state-changed:focused", first, detail1=0)
         self.assertNotIn("focused", states(first))
+        # The focus given to an item lights it, as the arrows do.
+        self.events.clear()
+        self.assertTrue(first.queryComponent().grabFocus())
+        self.event("object:state-changed:focused", first, detail1=1)
+        self.assertLessEqual({"selected", "focused"}, states(first))
+        self.assertNotIn("selected", states(second))
 
         # Escape closes it: the window gone, the focus back on the box.
         self.events.clear()

@@ -34,6 +34,7 @@ class TMenuView {
   virtual void ItemBox(int Item, int& X, int& Y, int& W, int& H) const = 0;
   virtual void* Window() const = 0;  // its Fl_Window
   virtual void Press(int Item) = 0;  // as a click on an enabled item does
+  virtual void Light(int Item) = 0;  // as the arrows light an enabled item
 
  protected:
   ~TMenuView() = default;

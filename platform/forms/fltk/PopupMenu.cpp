@@ -158,6 +158,10 @@ void TPopupMenu::Press(int I) {
   if (I >= 0 && I < ItemCount() && ItemEnabled(I)) Finish(I);
 }
 
+void TPopupMenu::Light(int I) {
+  if (I >= 0 && I < ItemCount() && ItemEnabled(I)) Select(I);
+}
+
 int TPopupMenu::ItemAt(int X, int Y) const {
   if (X < 0 || X >= w()) return -1;
   for (size_t I = 0; I < Rows_.size(); ++I)

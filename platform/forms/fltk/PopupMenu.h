@@ -49,6 +49,7 @@ class TPopupMenu final : public Fl_Double_Window, public Accessibility::TMenuVie
   void ItemBox(int I, int& X, int& Y, int& W, int& H) const override;
   void* Window() const override { return const_cast<TPopupMenu*>(this); }
   void Press(int I) override;
+  void Light(int I) override;
 
   int handle(int Event) override;
   void draw() override;
