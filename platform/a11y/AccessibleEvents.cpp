@@ -16,8 +16,6 @@
 
 namespace Accessibility::detail {
 
-namespace {
-
 // ---- events ----
 
 void Signal(TNode& N, const char* Name) { g_signal_emit_by_name(N.Object, Name); }
@@ -29,6 +27,8 @@ void ChildrenChanged(TNode& Parent, TNode& Child, bool Added) {
   g_signal_emit_by_name(Parent.Object, Added ? "children-changed::add" : "children-changed::remove", Index,
                         Child.Object);
 }
+
+namespace {
 
 // An event carries at most this much of the text it names; the whole is
 // there to be read. A list of millions of elements stays out of the bus.
@@ -94,6 +94,7 @@ void Watch(void*) {
     if (Old != nullptr) atk_object_notify_state_change(Old->Object, ATK_STATE_FOCUSED, FALSE);
     if (New != nullptr) atk_object_notify_state_change(New->Object, ATK_STATE_FOCUSED, TRUE);
   }
+  WatchMenu();
   Walk(*App, [](TNode& N) {
     if (N.Kind == TNodeKind::RadioGroup && Alive(N)) {
       SyncItems(N);
@@ -262,6 +263,11 @@ class TLayer final : public TListener {
       return;
     }
   }
+
+  void MenuOpened(TMenuView& Menu) override {
+    if (!Stopped) detail::MenuOpened(Menu);
+  }
+  void MenuClosed(TMenuView& Menu) override { detail::MenuClosed(Menu); }
 
   void Stop() override {
     Stopped = true;
