@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <string>
 
 #include "platform/a11y/AccessibleNodes.h"
 #include "platform/forms/Forms.h"
@@ -134,6 +136,57 @@ gboolean RemoveSelection(AtkText* Text, gint I) {
   return TRUE;
 }
 
+// ---- text attributes ----
+
+// A box draws its whole text in one style: one run, the whole text, whatever
+// the offset, its attributes all in the defaults.
+AtkAttributeSet* RunAttributes(AtkText* Text, gint, gint* Start, gint* End) {
+  const TTextView V = ViewOf(Text);
+  *Start = 0;
+  *End = V.Node != nullptr ? V.Count() : 0;
+  return nullptr;
+}
+
+AtkAttributeSet* AddAttribute(AtkAttributeSet* Set, AtkTextAttribute Attribute, std::string Value) {
+  auto* A = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+  A->name = g_strdup(atk_text_attribute_get_name(Attribute));
+  A->value = g_strdup(Value.c_str());
+  return g_slist_prepend(Set, A);
+}
+
+// Colours as GTK gives them: three 16-bit channels.
+std::string ColourOf(Fl_Color Colour) {
+  uchar R = 0, G = 0, B = 0;
+  Fl::get_color(Colour, R, G, B);
+  return std::to_string(R * 257) + "," + std::to_string(G * 257) + "," + std::to_string(B * 257);
+}
+
+// The style the box draws in, named as ATK names it.
+AtkAttributeSet* DefaultAttributes(AtkText* Text) {
+  const TTextView V = ViewOf(Text);
+  if (V.Node == nullptr) return nullptr;
+  const Fl_Input_* Input = InputOf(*V.Node);
+  int Face = 0;
+  const char* Family = Fl::get_font_name(Input->textfont(), &Face);
+  std::string Name = Family != nullptr ? Family : "";
+  for (const char* Style : {" Bold Italic", " Italic", " Bold"})
+    if (Name.size() > std::strlen(Style) && Name.ends_with(Style)) Name.resize(Name.size() - std::strlen(Style));
+  auto Value = [](AtkTextAttribute A, int I) { return std::string(atk_text_attribute_get_value(A, I)); };
+  AtkAttributeSet* Set = nullptr;
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_DIRECTION, Value(ATK_TEXT_ATTR_DIRECTION, 1));  // ltr
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_JUSTIFICATION, Value(ATK_TEXT_ATTR_JUSTIFICATION, 0));  // left
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_EDITABLE, Input->readonly() ? "false" : "true");
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_INVISIBLE, "false");
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_UNDERLINE, Value(ATK_TEXT_ATTR_UNDERLINE, 0));  // none
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_STRIKETHROUGH, "false");
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_STYLE, Value(ATK_TEXT_ATTR_STYLE, (Face & FL_ITALIC) != 0 ? 2 : 0));
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_WEIGHT, (Face & FL_BOLD) != 0 ? "700" : "400");
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_FAMILY_NAME, Name);
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_BG_COLOR, ColourOf(Input->color()));
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_FG_COLOR, ColourOf(Input->textcolor()));
+  return Set;
+}
+
 // Where a character is drawn when the box shows its text from the start (a
 // box scrolled along a long text reports its whole width).
 void CharacterExtents(AtkText* Text, gint Offset, gint* X, gint* Y, gint* W, gint* H, AtkCoordType Coords) {
@@ -171,6 +224,8 @@ void TextInit(gpointer Iface, gpointer) {
   I->remove_selection = RemoveSelection;
   I->set_selection = SetSelection;
   I->get_character_extents = CharacterExtents;
+  I->get_run_attributes = RunAttributes;
+  I->get_default_attributes = DefaultAttributes;
 }
 
 namespace {
