@@ -38,6 +38,16 @@ class THost {
   ~THost() = default;
 };
 
+// A key pressed or released in a window of the program, as a screen reader
+// hears of it before the window does.
+struct TKey {
+  bool Press = true;
+  unsigned Code = 0, State = 0;  // the hardware code, the modifier mask
+  unsigned long Symbol = 0, Time = 0;
+  std::string_view Name;  // the symbol's name
+  std::string_view Text;  // what the key types, if anything
+};
+
 // What the form library tells the layer; implemented by the module.
 class TListener {
  public:
@@ -48,6 +58,9 @@ class TListener {
   virtual void ControlGone(TControl& Control) = 0;
   virtual void ErrorBoxOpened(TErrorBoxView& Box) = 0;
   virtual void ErrorBoxClosed(TErrorBoxView& Box) = 0;
+  // Before the window sees a key: true when a listener took it for itself (a
+  // screen reader's own command), and the window must not see it.
+  virtual bool Key(const TKey& Key) = 0;
   virtual void Stop() = 0;  // the program is ending: tell nothing more
 
  protected:

@@ -101,11 +101,27 @@ void FinishLoading() {
   LoadPipe[0] = LoadPipe[1] = -1;
 }
 
+// Every key goes to the layer before any window has it, as a screen reader
+// must hear it first.
+int Dispatch(int Event, Fl_Window* Window) {
+  forms::TKeyDetail Detail;
+  if (Active != nullptr && (Event == FL_KEYDOWN || Event == FL_KEYUP) && forms::CurrentKeyDetail(Detail)) {
+    TKey Key;
+    Key.Press = Event == FL_KEYDOWN;
+    Key.Code = Detail.Code, Key.State = Detail.State, Key.Symbol = Detail.Symbol, Key.Time = Detail.Time;
+    Key.Name = Detail.Name;
+    if (Key.Press && Fl::event_length() > 0) Key.Text = std::string_view(Fl::event_text(), Fl::event_length());
+    if (Active->Key(Key)) return 1;
+  }
+  return Fl::handle_(Event, Window);
+}
+
 void Loaded(int, void*) {
   FinishLoading();
   if (LoadedModule == nullptr) return;  // not installed: the program works without it
   auto StartLayer = reinterpret_cast<TStartFunction>(dlsym(LoadedModule, StartFunctionName));
   if (StartLayer != nullptr) Active = StartLayer(&Host);
+  if (Active != nullptr) Fl::event_dispatch(Dispatch);
 }
 
 void Load() {
@@ -161,6 +177,7 @@ void Stop() {
   Fl::remove_timeout(Wake);
   FinishLoading();
   if (Active == nullptr) return;
+  Fl::event_dispatch(nullptr);
   Active->Stop();
   Active = nullptr;
 }

@@ -89,6 +89,21 @@ bool AccessibilityBusNamed() {
   return Property != None && ReadProperty(Root(), Property, 0, AnyPropertyType).Type != None;
 }
 
+bool CurrentKeyDetail(TKeyDetail& Key) {
+  if (fl_xevent == nullptr || (fl_xevent->type != KeyPress && fl_xevent->type != KeyRelease)) return false;
+  XKeyEvent Event = fl_xevent->xkey;
+  KeySym Symbol = NoSymbol;
+  char Text[8];
+  XLookupString(&Event, Text, sizeof Text, &Symbol, nullptr);  // no compose state: changes nothing
+  Key.Code = Event.keycode;
+  Key.State = Event.state;
+  Key.Time = Event.time;
+  Key.Symbol = Symbol;
+  const char* Name = Symbol != NoSymbol ? XKeysymToString(Symbol) : nullptr;
+  Key.Name = Name != nullptr ? Name : "";
+  return true;
+}
+
 bool WindowManagerRuns() {
   const Atom Check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
   return Check != None && ReadProperty(Root(), Check, 1, XA_WINDOW).Count == 1;
