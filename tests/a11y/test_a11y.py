@@ -13,7 +13,7 @@ import warnings
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from atspi_session import Session  # noqa: E402
+from atspi_session import Session, app_of  # noqa: E402
 from nizdriver import parse_list  # noqa: E402
 from test_e2e import general_text  # noqa: E402
 
@@ -82,13 +82,7 @@ class AccessibilityTest(unittest.TestCase):
             env = dict(cls.session.env, LC_ALL="C.UTF-8")
             cls.proc = subprocess.Popen([EXE], env=env)
             desktop = pyatspi.Registry.getDesktop(0)
-
-            def our_app():
-                for app in desktop:
-                    if app is not None and app.get_process_id() == cls.proc.pid and app.childCount > 0:
-                        return app
-                return None
-            cls.app = pump_until(our_app, what="the program on the bus")
+            cls.app = pump_until(lambda: app_of(desktop, cls.proc.pid), what="the program on the bus")
             cls.frame = cls.app[0]
             c = [cls.frame[i] for i in range(cls.frame.childCount)]
             cls.label1, cls.edit1, cls.button1, cls.edit2, cls.group = c[0:5]
