@@ -49,9 +49,13 @@ def times(r):
     return f"{r:.2f}×" if r < 10 else f"{r:.0f}×"
 
 
+def grouped(n):
+    return f"{n:,}".replace(",", " ")
+
+
 def decade(n):
     e = len(str(n)) - 1
-    return f"10^{e}" if n == 10**e else f"{n:,}".replace(",", " ")
+    return f"10^{e}" if n == 10**e else grouped(n)
 
 
 class Table:
@@ -186,11 +190,11 @@ def main(argv):
                 continue
             heard = r["heard"] == r["reps"] and r["median_s"] is not None
             ratio = r["median_s"] / gtk["median_s"] if heard else float("inf")
-            t.add(f'Tab into the list at {decade(r["count"])} ({r["chars"]:,} characters) with Orca, key to its first '
-                  'words'.replace(",", " "),
+            t.add(f'Tab into the list at {decade(r["count"])} ({grouped(r["chars"])} characters) with Orca, key to '
+                  'its first words',
                   f'{ms(r["median_s"] * 1000) if heard else "–"} ms, heard {r["heard"]} of {r["reps"]}',
-                  f'a GTK 3 entry holding niz\'s list of {decade(gtk["count"])} ({gtk["chars"]:,} characters), '
-                  f'{ms(gtk["median_s"] * 1000)} ms'.replace(",", " "),
+                  f'a GTK 3 entry holding niz\'s list of {decade(gtk["count"])} ({grouped(gtk["chars"])} characters), '
+                  f'{ms(gtk["median_s"] * 1000)} ms',
                   f"{times(ratio)} its time" if heard else "not heard", "≤ 1×", ratio <= 1)
 
     peak = peak_doc["row"]

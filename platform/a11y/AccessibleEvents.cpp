@@ -53,13 +53,15 @@ void CaretMoved(TNode& N, bool TellSelection = true) {
   const Fl_Input_* Input = InputOf(N);
   if (Input == nullptr) return;
   const std::string_view Text = TextOf(N);
+  // The selection first, then the caret, as GTK tells them: Orca then reads
+  // a selection removed by a caret move as that alone.
+  if (TellSelection && (Input->position() != Input->mark() || N.Caret != N.Mark) &&
+      (Input->position() != N.Caret || Input->mark() != N.Mark))
+    g_signal_emit_by_name(N.Object, "text-selection-changed");
   if (Input->position() != N.Caret) {
     g_signal_emit_by_name(N.Object, "text-caret-moved",
                           static_cast<gint>(N.Index.CharOf(Text, static_cast<size_t>(Input->position()))));
   }
-  if (TellSelection && (Input->position() != Input->mark() || N.Caret != N.Mark) &&
-      (Input->position() != N.Caret || Input->mark() != N.Mark))
-    g_signal_emit_by_name(N.Object, "text-selection-changed");
   N.Caret = Input->position();
   N.Mark = Input->mark();
 }

@@ -74,7 +74,7 @@ class Orca:
     def output(self):
         self.out.flush()
         with open(os.path.join(self.dir, "orca.out"), "rb") as f:
-            return f.read().decode(errors="replace")[-2000:]
+            return " ".join(f.read().decode(errors="replace")[-2000:].split())
 
     def stop(self, wake, timeout=20):
         """Ends Orca with SIGINT and waits for it. Its handler runs only when
