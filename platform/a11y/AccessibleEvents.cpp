@@ -53,8 +53,7 @@ void CaretMoved(TNode& N, bool TellSelection = true) {
   const Fl_Input_* Input = InputOf(N);
   if (Input == nullptr) return;
   const std::string_view Text = TextOf(N);
-  // The selection first, then the caret, as GTK tells them: Orca then reads
-  // a selection removed by a caret move as that alone.
+  // The selection first, then the caret, in the order GTK tells them.
   if (TellSelection && (Input->position() != Input->mark() || N.Caret != N.Mark) &&
       (Input->position() != N.Caret || Input->mark() != N.Mark))
     g_signal_emit_by_name(N.Object, "text-selection-changed");

@@ -47,11 +47,10 @@ void AppendUtf8(std::string& Out, char32_t C) {
   }
 }
 
-// What a key event says it is: the character it types (on its release too),
-// or else its symbol's name ("Tab", "Shift_L"), as GTK words its key events.
+// What a key event says it is: the character its symbol types (on its
+// release too), or else the symbol's name ("Tab", "Shift_L"), as GTK words its
+// key events.
 std::string KeyString(const TKey& Key) {
-  if (!Key.Text.empty() && static_cast<unsigned char>(Key.Text[0]) >= 0x20 && Key.Text[0] != 0x7F)
-    return std::string(Key.Text);
   // Symbols of printable Latin-1 characters are their code points; those of
   // other characters the code point with 0x01000000 set.
   char32_t C = 0;

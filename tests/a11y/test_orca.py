@@ -21,7 +21,7 @@ EXE = os.environ.get("NIZ_EXE", "build/niz")
 COUNT = "10000"
 ITEMS = ["opadajuci redosled", "zbir deljivih sa 3 na parnim mestima",
          "max na neparnim mestima", "srednja vrednost niza"]
-KEY_GAP = 1.4  # each key has Orca's answer before the next
+KEY_GAP = 1.2  # each key has Orca's answer before the next
 WITHIN = 1.0  # what Orca says of a key, it says this soon
 
 warnings.simplefilter("ignore", DeprecationWarning)
@@ -68,7 +68,7 @@ class OrcaTest(unittest.TestCase):
 
     def test_tab_through_the_window_after_kreiraj(self):
         frame = self.app[0]
-        edit2 = frame[3]
+        edit2, edit3 = frame[3], frame[5]
         # No window manager: the test gives the window the keyboard.
         window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Form1$"],
                                 check=True, capture_output=True, text=True, timeout=20).stdout.split()[0]
@@ -81,16 +81,24 @@ class OrcaTest(unittest.TestCase):
             xdo(*xdotool)
             time.sleep(KEY_GAP)
 
+        tab = ("key", "Tab")
+        space = ("key", "space")
         press("typing " + COUNT, "type", "--delay", "120", COUNT)
-        press("Tab to kreiraj", "key", "Tab")
-        press("space on kreiraj", "key", "space")
+        press("Tab to kreiraj", *tab)
+        press("space on kreiraj", *space)
         listing = wait_for(lambda: edit2.queryText().getText(0, -1), 20, "the list")
-        controls = ["the list", "the group"] + [f"Edit{i}" for i in range(3, 7)] + ["radi", "the count"]
-        for name in controls:
-            press("Tab to " + name, "key", "Tab")
+        # Through the window, item 0 checked and "radi" pressed on the way, and
+        # round again to the sorted list.
+        for name, keys_ in [("Tab to the list", tab), ("Tab to the group", tab), ("space on item 0", space),
+                            *[(f"Tab to Edit{i}", tab) for i in range(3, 7)], ("Tab to radi", tab),
+                            ("space on radi", space), ("Tab to the count", tab), ("Tab to kreiraj again", tab),
+                            ("Tab to the list again", tab), ("Tab to the group again", tab),
+                            ("Tab to the sorted list", tab)]:
+            press(name, *keys_)
         stopped = time.time()
         self.orca.stop(wake=lambda: xdo("key", "shift"))
         said = self.orca.speech()
+        ordered = edit3.queryText().getText(0, -1)
 
         # What was said after each key, up to the next.
         heard = {}
@@ -101,18 +109,27 @@ class OrcaTest(unittest.TestCase):
 
         first = listing[:40]
         self.assertTrue(first.startswith("   ") and first[3:].split(), listing[:80])
+        self.assertEqual(sorted(listing.split(), key=int, reverse=True), ordered.split())
+        group = ["tab ", "odaberi  panel.", f"{ITEMS[0]}."]
+        # An edit box: its name, its role, its line (all of it at this count,
+        # as a GTK entry's), and that Tab selected it all.
         expected = {
             "typing " + COUNT: [c + " " for c in COUNT],  # each key echoed
             "Tab to kreiraj": ["tab ", "kreiraj push button."],
             "space on kreiraj": ["space "],
-            # The list box: its name, its role, its line (all of it at this
-            # count, as a GTK entry's), and that Tab selected it all.
             "Tab to the list": ["tab ", f"niz entry {listing} selected."],
-            "Tab to the group": ["tab ", "odaberi  panel.", f"{ITEMS[0]}.", "not selected radio button"],
+            "Tab to the group": group + ["not selected radio button"],
+            "space on item 0": ["space ", "selected"],
             **{f"Tab to Edit{i + 3}": ["tab ", f"{item} entry."] for i, item in enumerate(ITEMS)},
             "Tab to radi": ["tab ", "radi push button."],
+            "space on radi": ["space "],
             "Tab to the count": ["tab ", f"unesi broj elemenata niza entry {COUNT} selected."],
+            "Tab to kreiraj again": ["tab ", "kreiraj push button."],
+            "Tab to the list again": ["tab ", f"niz entry {listing} selected."],
+            "Tab to the group again": group + ["selected radio button"],
+            "Tab to the sorted list": ["tab ", f"{ITEMS[0]} entry {ordered} selected."],
         }
+        self.assertEqual(list(expected), [name for name, _ in keys])
         for name, want in expected.items():
             with self.subTest(key=name):
                 got = words[name]

@@ -45,7 +45,6 @@ struct TKey {
   unsigned Code = 0, State = 0;  // the hardware code, the modifier mask
   unsigned long Symbol = 0, Time = 0;
   std::string_view Name;  // the symbol's name
-  std::string_view Text;  // what the key types, if anything
 };
 
 // What the form library tells the layer; implemented by the module.

@@ -103,17 +103,13 @@ void FinishLoading() {
 
 // Every key goes to the layer before any window has it, as a screen reader
 // must hear it first.
-int Dispatch(int Event, Fl_Window* Window) {
-  forms::TKeyDetail Detail;
-  if (Active != nullptr && (Event == FL_KEYDOWN || Event == FL_KEYUP) && forms::CurrentKeyDetail(Detail)) {
-    TKey Key;
-    Key.Press = Event == FL_KEYDOWN;
-    Key.Code = Detail.Code, Key.State = Detail.State, Key.Symbol = Detail.Symbol, Key.Time = Detail.Time;
-    Key.Name = Detail.Name;
-    if (Key.Press && Fl::event_length() > 0) Key.Text = std::string_view(Fl::event_text(), Fl::event_length());
-    if (Active->Key(Key)) return 1;
-  }
-  return Fl::handle_(Event, Window);
+bool TellKey(const forms::TKeyDetail& Detail) {
+  if (Active == nullptr) return false;
+  TKey Key;
+  Key.Press = Detail.Press;
+  Key.Code = Detail.Code, Key.State = Detail.State, Key.Symbol = Detail.Symbol, Key.Time = Detail.Time;
+  Key.Name = Detail.Name;
+  return Active->Key(Key);
 }
 
 void Loaded(int, void*) {
@@ -121,7 +117,7 @@ void Loaded(int, void*) {
   if (LoadedModule == nullptr) return;  // not installed: the program works without it
   auto StartLayer = reinterpret_cast<TStartFunction>(dlsym(LoadedModule, StartFunctionName));
   if (StartLayer != nullptr) Active = StartLayer(&Host);
-  if (Active != nullptr) Fl::event_dispatch(Dispatch);
+  if (Active != nullptr) forms::TellKeysTo(TellKey);
 }
 
 void Load() {
@@ -177,7 +173,7 @@ void Stop() {
   Fl::remove_timeout(Wake);
   FinishLoading();
   if (Active == nullptr) return;
-  Fl::event_dispatch(nullptr);
+  forms::TellKeysTo(nullptr);
   Active->Stop();
   Active = nullptr;
 }
