@@ -9,6 +9,7 @@ Shift+Tab back out."""
 
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -43,7 +44,7 @@ def run(session, command, count, reps, list_of):
         desktop = pyatspi.Registry.getDesktop(0)
         app = wait_for(lambda: app_of(desktop, proc.pid), 30, "the program on the bus")
         orca = Orca(session.env)
-        orca.wait_ready(desktop, lambda: None)
+        orca.wait_ready(desktop)
         window = xdo("search", "--sync", "--onlyvisible", "--name", "^Form1$").split()[0]
         xdo("windowfocus", "--sync", window)
         time.sleep(1)
@@ -71,6 +72,7 @@ def run(session, command, count, reps, list_of):
             orca.remove()
         proc.terminate()
         proc.wait(timeout=30)
+        shutil.rmtree(home, ignore_errors=True)
     delays, words = [], []
     for into, out in tabs:
         start, end = seconds_of_day(into), seconds_of_day(out)

@@ -32,7 +32,7 @@ class Orca:
     what it said. Orca writes its debug file in blocks, so the log is whole
     only once it has exited."""
 
-    def __init__(self, env, ready_timeout=20):
+    def __init__(self, env, ready_timeout=30):
         if not os.access(ORCA, os.X_OK):
             raise OrcaCannotStart(f"{ORCA} is not installed")
         self.dir = tempfile.mkdtemp(prefix="niz-orca-")
@@ -56,14 +56,13 @@ class Orca:
                                      stdin=subprocess.DEVNULL, stdout=self.out, stderr=subprocess.STDOUT)
         self.ready_timeout = ready_timeout
 
-    def wait_ready(self, desktop, pump):
+    def wait_ready(self, desktop):
         """Until Orca is on the bus (its last step before it listens); raises
         OrcaCannotStart when it exits or does not come."""
         end = time.monotonic() + self.ready_timeout
         while time.monotonic() < end:
             if self.proc.poll() is not None:
                 raise OrcaCannotStart(f"Orca exited with {self.proc.returncode}: {self.output()}")
-            pump()
             for app in desktop:
                 if app is not None and app.get_process_id() == self.proc.pid:
                     time.sleep(0.3)  # its listeners are registered just before

@@ -5,6 +5,7 @@ says for each control, the list's numbers among it, each within a second of its
 key. Exits 77 (skipped) only when Orca cannot start. Needs DISPLAY."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -36,18 +37,18 @@ class OrcaTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = Session().__enter__()
-        cls.proc = cls.orca = None
+        cls.proc = cls.orca = cls.home = None
         try:
             os.environ.update(cls.session.env)
             import pyatspi
             cls.pyatspi = pyatspi
-            home = tempfile.mkdtemp(prefix="niz-home-")
-            cls.proc = subprocess.Popen([EXE], env=dict(cls.session.env, HOME=home, LC_ALL="C.UTF-8"))
+            cls.home = tempfile.mkdtemp(prefix="niz-home-")
+            cls.proc = subprocess.Popen([EXE], env=dict(cls.session.env, HOME=cls.home, LC_ALL="C.UTF-8"))
             desktop = pyatspi.Registry.getDesktop(0)
             cls.app = wait_for(lambda: app_of(desktop, cls.proc.pid), 20, "the program on the bus")
             try:
                 cls.orca = Orca(cls.session.env)
-                cls.orca.wait_ready(desktop, lambda: None)
+                cls.orca.wait_ready(desktop)
             except OrcaCannotStart as e:
                 raise unittest.SkipTest(f"Orca cannot start: {e}")
         except BaseException:
@@ -64,6 +65,8 @@ class OrcaTest(unittest.TestCase):
             cls.proc.wait(timeout=20)
         if cls.orca is not None:
             cls.orca.remove()
+        if cls.home is not None:
+            shutil.rmtree(cls.home, ignore_errors=True)
         cls.session.__exit__(None, None, None)
 
     def test_tab_through_the_window_after_kreiraj(self):
