@@ -91,51 +91,6 @@ gchar* StringAt(AtkText* T, gint Offset, AtkTextGranularity G, gint* S, gint* E)
   return Piece(T, Offset, B, TWhere::At, S, E);
 }
 
-gint CaretOffset(AtkText* Text) {
-  const TTextView V = ViewOf(Text);
-  return V.Node != nullptr ? V.Char(static_cast<size_t>(InputOf(*V.Node)->position())) : 0;
-}
-
-gboolean SetCaret(AtkText* Text, gint Offset) {
-  const TTextView V = ViewOf(Text);
-  if (V.Node == nullptr) return FALSE;
-  const int B = static_cast<int>(V.Byte(Offset));
-  InputOf(*V.Node)->position(B, B);
-  return TRUE;
-}
-
-gint NSelections(AtkText* Text) {
-  const TTextView V = ViewOf(Text);
-  return V.Node != nullptr && InputOf(*V.Node)->position() != InputOf(*V.Node)->mark() ? 1 : 0;
-}
-
-gchar* Selection(AtkText* Text, gint I, gint* Start, gint* End) {
-  const TTextView V = ViewOf(Text);
-  *Start = *End = 0;
-  if (V.Node == nullptr || I != 0) return nullptr;
-  const Fl_Input_* Input = InputOf(*V.Node);
-  const auto From = static_cast<size_t>(std::min(Input->position(), Input->mark()));
-  const auto To = static_cast<size_t>(std::max(Input->position(), Input->mark()));
-  if (From == To) return nullptr;
-  *Start = V.Char(From), *End = V.Char(To);
-  return V.Copy(From, To);
-}
-
-gboolean SetSelection(AtkText* Text, gint I, gint Start, gint End) {
-  const TTextView V = ViewOf(Text);
-  if (V.Node == nullptr || I != 0) return FALSE;
-  InputOf(*V.Node)->position(static_cast<int>(V.Byte(End)), static_cast<int>(V.Byte(Start)));
-  return TRUE;
-}
-gboolean AddSelection(AtkText* Text, gint Start, gint End) { return SetSelection(Text, 0, Start, End); }
-gboolean RemoveSelection(AtkText* Text, gint I) {
-  const TTextView V = ViewOf(Text);
-  if (V.Node == nullptr || I != 0) return FALSE;
-  Fl_Input_* Input = InputOf(*V.Node);
-  Input->position(Input->position(), Input->position());
-  return TRUE;
-}
-
 // ---- text attributes ----
 
 // A box draws its whole text in one style: one run, the whole text, whatever
@@ -187,6 +142,51 @@ AtkAttributeSet* DefaultAttributes(AtkText* Text) {
   return Set;
 }
 
+gint CaretOffset(AtkText* Text) {
+  const TTextView V = ViewOf(Text);
+  return V.Node != nullptr ? V.Char(static_cast<size_t>(InputOf(*V.Node)->position())) : 0;
+}
+
+gboolean SetCaret(AtkText* Text, gint Offset) {
+  const TTextView V = ViewOf(Text);
+  if (V.Node == nullptr) return FALSE;
+  const int B = static_cast<int>(V.Byte(Offset));
+  InputOf(*V.Node)->position(B, B);
+  return TRUE;
+}
+
+gint NSelections(AtkText* Text) {
+  const TTextView V = ViewOf(Text);
+  return V.Node != nullptr && InputOf(*V.Node)->position() != InputOf(*V.Node)->mark() ? 1 : 0;
+}
+
+gchar* Selection(AtkText* Text, gint I, gint* Start, gint* End) {
+  const TTextView V = ViewOf(Text);
+  *Start = *End = 0;
+  if (V.Node == nullptr || I != 0) return nullptr;
+  const Fl_Input_* Input = InputOf(*V.Node);
+  const auto From = static_cast<size_t>(std::min(Input->position(), Input->mark()));
+  const auto To = static_cast<size_t>(std::max(Input->position(), Input->mark()));
+  if (From == To) return nullptr;
+  *Start = V.Char(From), *End = V.Char(To);
+  return V.Copy(From, To);
+}
+
+gboolean SetSelection(AtkText* Text, gint I, gint Start, gint End) {
+  const TTextView V = ViewOf(Text);
+  if (V.Node == nullptr || I != 0) return FALSE;
+  InputOf(*V.Node)->position(static_cast<int>(V.Byte(End)), static_cast<int>(V.Byte(Start)));
+  return TRUE;
+}
+gboolean AddSelection(AtkText* Text, gint Start, gint End) { return SetSelection(Text, 0, Start, End); }
+gboolean RemoveSelection(AtkText* Text, gint I) {
+  const TTextView V = ViewOf(Text);
+  if (V.Node == nullptr || I != 0) return FALSE;
+  Fl_Input_* Input = InputOf(*V.Node);
+  Input->position(Input->position(), Input->position());
+  return TRUE;
+}
+
 // Where a character is drawn when the box shows its text from the start (a
 // box scrolled along a long text reports its whole width).
 void CharacterExtents(AtkText* Text, gint Offset, gint* X, gint* Y, gint* W, gint* H, AtkCoordType Coords) {
@@ -209,6 +209,8 @@ void CharacterExtents(AtkText* Text, gint Offset, gint* X, gint* Y, gint* W, gin
 
 void TextInit(gpointer Iface, gpointer) {
   auto* I = static_cast<AtkTextIface*>(Iface);
+  I->get_run_attributes = RunAttributes;
+  I->get_default_attributes = DefaultAttributes;
   I->get_text = GetText;
   I->get_text_after_offset = TextAfter;
   I->get_text_at_offset = TextAt;
@@ -224,8 +226,6 @@ void TextInit(gpointer Iface, gpointer) {
   I->remove_selection = RemoveSelection;
   I->set_selection = SetSelection;
   I->get_character_extents = CharacterExtents;
-  I->get_run_attributes = RunAttributes;
-  I->get_default_attributes = DefaultAttributes;
 }
 
 namespace {
