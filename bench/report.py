@@ -49,9 +49,13 @@ def times(r):
     return f"{r:.2f}×" if r < 10 else f"{r:.0f}×"
 
 
+def grouped(n):
+    return f"{n:,}".replace(",", " ")
+
+
 def decade(n):
     e = len(str(n)) - 1
-    return f"10^{e}" if n == 10**e else f"{n:,}".replace(",", " ")
+    return f"10^{e}" if n == 10**e else grouped(n)
 
 
 class Table:
@@ -173,6 +177,25 @@ def main(argv):
             t.add("a screen reader's read of 5 characters and the word at any offset of the 10^7 list (39 MB)",
                   f"{q * 1000:.3g} µs", f"one copy of the whole text, {ms(copy)} ms",
                   f"{times(copy / q)} faster", "well under 1 ms, no whole-text copy", q < 0.1)
+
+    orca_path = os.path.join(results, "orca.json")
+    if os.path.exists(orca_path):
+        orca = load(orca_path)
+        gtk = next((r for r in orca["rows"] if r["who"] == "gtk"), None)
+        work = "Tab into the list with Orca listening, key to its first words"
+        if orca.get("error") or gtk is None or gtk["median_s"] is None:
+            t.add(work, "not measured", "–", orca.get("error") or "no GTK baseline", "≤ 1×", False)
+        for r in orca["rows"]:
+            if r["who"] != "niz" or gtk is None or gtk["median_s"] is None:
+                continue
+            heard = r["heard"] == r["reps"] and r["median_s"] is not None
+            ratio = r["median_s"] / gtk["median_s"] if heard else float("inf")
+            t.add(f'Tab into the list at {decade(r["count"])} ({grouped(r["chars"])} characters) with Orca, key to '
+                  'its first words',
+                  f'{ms(r["median_s"] * 1000) if heard else "–"} ms, heard {r["heard"]} of {r["reps"]}',
+                  f'a GTK 3 entry holding niz\'s list of {decade(gtk["count"])} ({grouped(gtk["chars"])} characters), '
+                  f'{ms(gtk["median_s"] * 1000)} ms',
+                  f"{times(ratio)} its time" if heard else "not heard", "≤ 1×", ratio <= 1)
 
     peak = peak_doc["row"]
     texts = peak["text_bytes"] + peak.get("sorted_text_bytes", 0)

@@ -20,6 +20,10 @@ set -euo pipefail
 # gettext: msgfmt compiles the message catalogs at build time.
 # at-spi2-core, dbus, python3-pyatspi: the private accessibility desktop (bus launcher,
 # registry) of the screen-reader tests and their client, the interface Orca uses.
+# orca, python3-gi, gir1.2-gtk-3.0, gir1.2-atk-1.0: Debian's screen reader against the program
+# (its test and benchmark) and the GTK 3 window it is measured against. Orca's own
+# dependencies come with it (speech-dispatcher among them, which the runs do not start: Orca
+# writes its speech to its debug file); nothing else is needed to run it on a private bus.
 # ccache: used when present, so that rebuilds take unchanged sources from its cache.
 # git: the package test copies the tracked source files as the archive would get them.
 run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 scdoc gettext
@@ -28,7 +32,8 @@ test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-al
            imagemagick dpkg-dev file ccache
            desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db
            build-essential debhelper lintian devscripts appstream-util
-           at-spi2-core dbus python3-pyatspi libxfixes-dev strace x11-xserver-utils git)
+           at-spi2-core dbus python3-pyatspi libxfixes-dev strace x11-xserver-utils git
+           orca python3-gi gir1.2-gtk-3.0 gir1.2-atk-1.0)
 # Only the fuzzer needs clang (some 260 MB), not the test command.
 fuzz_pkgs=(clang libclang-rt-14-dev)
 

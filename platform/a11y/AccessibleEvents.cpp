@@ -45,18 +45,22 @@ void TextSignal(TNode& N, bool Insert, bool ByProgram, size_t At, size_t Chars, 
                         static_cast<gint>(std::min<size_t>(Chars, INT_MAX)), Shown.c_str());
 }
 
-// The caret and the selection, told when they moved.
-void CaretMoved(TNode& N) {
+// The caret and the selection, told when they moved. A box that has just
+// gained the focus tells no selection: the focus tells it (a screen reader
+// reads the box and its selection then), and a selection of a whole long list
+// told again would make Orca compare every offset of it, for seconds.
+void CaretMoved(TNode& N, bool TellSelection = true) {
   const Fl_Input_* Input = InputOf(N);
   if (Input == nullptr) return;
   const std::string_view Text = TextOf(N);
+  // The selection first, then the caret, in the order GTK tells them.
+  if (TellSelection && (Input->position() != Input->mark() || N.Caret != N.Mark) &&
+      (Input->position() != N.Caret || Input->mark() != N.Mark))
+    g_signal_emit_by_name(N.Object, "text-selection-changed");
   if (Input->position() != N.Caret) {
     g_signal_emit_by_name(N.Object, "text-caret-moved",
                           static_cast<gint>(N.Index.CharOf(Text, static_cast<size_t>(Input->position()))));
   }
-  if ((Input->position() != Input->mark() || N.Caret != N.Mark) &&
-      (Input->position() != N.Caret || Input->mark() != N.Mark))
-    g_signal_emit_by_name(N.Object, "text-selection-changed");
   N.Caret = Input->position();
   N.Mark = Input->mark();
 }
@@ -75,6 +79,7 @@ TNode* EditNode(TEdit& Edit) {
 void Watch(void*) {
   if (Stopped || !App) return;
   const Fl_Widget* Focus = Fl::focus();
+  const TNode* Arrived = nullptr;
   if (Focus != LastFocus) {
     TNode* Old = FindNode(LastFocus);
     TNode* New = FindNode(Focus);
@@ -93,9 +98,10 @@ void Watch(void*) {
     }
     if (Old != nullptr) atk_object_notify_state_change(Old->Object, ATK_STATE_FOCUSED, FALSE);
     if (New != nullptr) atk_object_notify_state_change(New->Object, ATK_STATE_FOCUSED, TRUE);
+    Arrived = New;
   }
   WatchMenu();
-  Walk(*App, [](TNode& N) {
+  Walk(*App, [Arrived](TNode& N) {
     if (N.Kind == TNodeKind::RadioGroup && Alive(N)) {
       SyncItems(N);
       const int Now = CheckedItem(N);
@@ -106,7 +112,7 @@ void Watch(void*) {
         N.Checked = Now;
       }
     } else if (N.Kind == TNodeKind::Edit && Alive(N)) {
-      CaretMoved(N);
+      CaretMoved(N, &N != Arrived);
     } else if (N.Kind == TNodeKind::Form && Alive(N)) {
       const bool Shown = static_cast<Fl_Window*>(N.Control->Handle())->shown() != 0;
       if (Shown != N.Shown) {
@@ -269,6 +275,8 @@ class TLayer final : public TListener {
   }
   void MenuClosed(TMenuView& Menu) override { detail::MenuClosed(Menu); }
 
+  bool Key(const TKey& Key) override { return !Stopped && TellKey(Key); }
+
   void Stop() override {
     Stopped = true;
     Fl::remove_check(Watch);
@@ -313,6 +321,7 @@ extern "C" __attribute__((visibility("default"))) Accessibility::TListener* NizA
   Util->get_root = Root;
   Util->get_toolkit_name = ToolkitName;
   Util->get_toolkit_version = ToolkitVersion;
+  HearKeys(Util);
   App = std::make_unique<TNode>();
   App->Kind = TNodeKind::Application;
   App->Object = NewObject(TNodeKind::Application);

@@ -130,4 +130,9 @@ void RunActions(void*);
 void TextInit(gpointer Iface, gpointer);
 void EditableInit(gpointer Iface, gpointer);
 
+// Keys (AccessibleKeys.cpp): the listeners ATK's utility keeps, and each key
+// told to them; true when one took it.
+void HearKeys(AtkUtilClass* Util);
+bool TellKey(const TKey& Key);
+
 }  // namespace Accessibility::detail

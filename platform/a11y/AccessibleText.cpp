@@ -130,6 +130,39 @@ size_t BoundaryAfter(std::string_view S, size_t I, TBoundary B) {
   return S.size();
 }
 
+// Line pieces: piece K starts at the first word start at or after K *
+// LinePieceBytes (a few bytes on; past a long run without one, at the first
+// character start there), piece 0 at 0.
+constexpr size_t LineSeek = 256;
+size_t LineStartOf(std::string_view S, size_t K) {
+  if (K == 0) return 0;
+  const size_t Grid = K * LinePieceBytes;
+  if (Grid >= S.size()) return S.size();
+  const size_t Limit = std::min(S.size(), Grid + LineSeek);
+  for (size_t I = Grid; I < Limit; ++I)
+    if (IsBoundary(S, I, TBoundary::WordStart)) return I;
+  if (Limit == S.size()) return S.size();
+  size_t I = Grid;
+  while (I < Limit && IsContinuation(static_cast<unsigned char>(S[I]))) ++I;
+  return I;
+}
+
+std::pair<size_t, size_t> LinePiece(std::string_view S, size_t At, TWhere Where) {
+  const size_t N = S.size();
+  if (N == 0) return {0, 0};
+  const size_t In = std::min(At, N - 1);  // the end belongs to the last line
+  size_t K = In / LinePieceBytes;
+  if (In < LineStartOf(S, K)) --K;
+  if (Where == TWhere::Before) {
+    if (K == 0) return {0, 0};
+    --K;
+  } else if (Where == TWhere::After) {
+    ++K;
+  }
+  const size_t From = LineStartOf(S, K);
+  return {From, From == N ? N : LineStartOf(S, K + 1)};
+}
+
 }  // namespace
 
 std::pair<size_t, size_t> TextPiece(std::string_view S, size_t At, TBoundary B, TWhere Where) {
@@ -152,10 +185,8 @@ std::pair<size_t, size_t> TextPiece(std::string_view S, size_t At, TBoundary B, 
         return Start == 0 ? std::pair<size_t, size_t>{0, 0} : std::pair{BoundaryAtOrBefore(S, Start - 1, B), Start};
       return End >= N ? std::pair{N, N} : std::pair{End, BoundaryAfter(S, End, B)};
     }
-    default:  // one line, one sentence: the whole text
-      if (Where == TWhere::At) return {0, N};
-      if (Where == TWhere::Before) return {0, 0};
-      return {N, N};
+    default:  // a line, a sentence: a line piece
+      return LinePiece(S, At, Where);
   }
 }
 

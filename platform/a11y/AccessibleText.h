@@ -49,9 +49,16 @@ char32_t CodePointAt(std::string_view Text, size_t I) noexcept;
 enum class TBoundary { Char, WordStart, WordEnd, SentenceStart, SentenceEnd, LineStart, LineEnd };
 enum class TWhere { Before, At, After };
 
+// An edit box holds one line. A text up to this many bytes (the most a GTK
+// entry holds, in characters) is its one line, as a screen reader reads it whole;
+// a longer one is read as lines of about this size, each ending after the white
+// space before a word, so that no read of a line copies the whole text.
+inline constexpr size_t LinePieceBytes = 65534;
+
 // The byte range [first, second) of the piece of Text at, before or after the
 // byte offset At, the pieces delimited by Boundary. A word is a run of
-// characters other than white space; an edit box holds one line.
+// characters other than white space; a line (and a sentence) is a line piece.
+// Each costs what it returns and a few bytes around it, not the text's length.
 std::pair<size_t, size_t> TextPiece(std::string_view Text, size_t At, TBoundary Boundary, TWhere Where);
 
 }  // namespace Accessibility

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/a11y/AccessibleNodes.h"
 #include "platform/forms/Forms.h"
@@ -89,6 +90,57 @@ gchar* StringAt(AtkText* T, gint Offset, AtkTextGranularity G, gint* S, gint* E)
                       : G == ATK_TEXT_GRANULARITY_SENTENCE ? TBoundary::SentenceStart
                                                            : TBoundary::LineStart;
   return Piece(T, Offset, B, TWhere::At, S, E);
+}
+
+// ---- text attributes ----
+
+// A box draws its whole text in one style: one run, the whole text, whatever
+// the offset, its attributes all in the defaults.
+AtkAttributeSet* RunAttributes(AtkText* Text, gint, gint* Start, gint* End) {
+  const TTextView V = ViewOf(Text);
+  *Start = 0;
+  *End = V.Node != nullptr ? V.Count() : 0;
+  return nullptr;
+}
+
+AtkAttributeSet* AddAttribute(AtkAttributeSet* Set, AtkTextAttribute Attribute, std::string Value) {
+  auto* A = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+  A->name = g_strdup(atk_text_attribute_get_name(Attribute));
+  A->value = g_strdup(Value.c_str());
+  return g_slist_prepend(Set, A);
+}
+
+// Colours as GTK gives them: three 16-bit channels.
+std::string ColourOf(Fl_Color Colour) {
+  uchar R = 0, G = 0, B = 0;
+  Fl::get_color(Colour, R, G, B);
+  return std::to_string(R * 257) + "," + std::to_string(G * 257) + "," + std::to_string(B * 257);
+}
+
+// The style the box draws in, named as ATK names it.
+AtkAttributeSet* DefaultAttributes(AtkText* Text) {
+  const TTextView V = ViewOf(Text);
+  if (V.Node == nullptr) return nullptr;
+  const Fl_Input_* Input = InputOf(*V.Node);
+  int Face = 0;
+  const char* Family = Fl::get_font_name(Input->textfont(), &Face);
+  std::string Name = Family != nullptr ? Family : "";
+  for (const char* Style : {" Bold Italic", " Italic", " Bold"})
+    if (Name.size() > std::strlen(Style) && Name.ends_with(Style)) Name.resize(Name.size() - std::strlen(Style));
+  auto Value = [](AtkTextAttribute A, int I) { return std::string(atk_text_attribute_get_value(A, I)); };
+  AtkAttributeSet* Set = nullptr;
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_DIRECTION, Value(ATK_TEXT_ATTR_DIRECTION, 1));  // ltr
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_JUSTIFICATION, Value(ATK_TEXT_ATTR_JUSTIFICATION, 0));  // left
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_EDITABLE, Input->readonly() ? "false" : "true");
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_INVISIBLE, "false");
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_UNDERLINE, Value(ATK_TEXT_ATTR_UNDERLINE, 0));  // none
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_STRIKETHROUGH, "false");
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_STYLE, Value(ATK_TEXT_ATTR_STYLE, (Face & FL_ITALIC) != 0 ? 2 : 0));
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_WEIGHT, (Face & FL_BOLD) != 0 ? "700" : "400");
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_FAMILY_NAME, Name);
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_BG_COLOR, ColourOf(Input->color()));
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_FG_COLOR, ColourOf(Input->textcolor()));
+  return Set;
 }
 
 gint CaretOffset(AtkText* Text) {
@@ -179,6 +231,8 @@ void RangeExtents(AtkText* Text, gint Start, gint End, AtkCoordType Coords, AtkT
 
 void TextInit(gpointer Iface, gpointer) {
   auto* I = static_cast<AtkTextIface*>(Iface);
+  I->get_run_attributes = RunAttributes;
+  I->get_default_attributes = DefaultAttributes;
   I->get_text = GetText;
   I->get_text_after_offset = TextAfter;
   I->get_text_at_offset = TextAt;

@@ -117,6 +117,55 @@ TEST(TextPiece, CharactersWordsAndTheLineAroundAnOffset) {
   }
 }
 
+// A list as the program writes it, N elements.
+std::string ListOf(size_t N) {
+  std::string Text = " ";
+  for (size_t I = 0; I < N; ++I) Text += "  " + std::to_string(I * 37 % 100);
+  return Text;
+}
+
+TEST(TextPiece, ALongTextIsReadAsLinesThatTileItAtWordStarts) {
+  // Up to the bound the text is one line, as a GTK entry's whole text.
+  const std::string Short = ListOf(10000);
+  ASSERT_LT(Short.size(), LinePieceBytes);
+  EXPECT_EQ(TextPiece(Short, Short.size(), TBoundary::LineStart, TWhere::At), (std::pair<size_t, size_t>{0, Short.size()}));
+  const std::string Exact(LinePieceBytes, 'x');
+  EXPECT_EQ(TextPiece(Exact, 17, TBoundary::LineStart, TWhere::At).second, Exact.size());
+
+  // Beyond it: lines of about the bound, each beginning a number, together the text.
+  std::string Mixed = ListOf(60000);
+  Mixed.replace(2 * LinePieceBytes - 10, 3, "\xC5\xA1 ");  // a character across a grid line
+  Mixed += std::string(3 * LinePieceBytes / 2, 'x');  // a last word longer than a line
+  for (const std::string& Text : {ListOf(100000), Mixed}) {
+    size_t From = 0, Lines = 0;
+    while (From < Text.size()) {
+      const auto [Start, End] = TextPiece(Text, From, TBoundary::LineStart, TWhere::At);
+      ASSERT_EQ(Start, From);
+      ASSERT_GT(End, Start);
+      ASSERT_LE(End - Start, LinePieceBytes + 256);
+      if (End < Text.size() && Text[End - 1] == ' ') {
+        EXPECT_NE(Text[End], ' ') << End;
+      }
+      EXPECT_NE(static_cast<unsigned char>(Text[End < Text.size() ? End : 0]) & 0xC0, 0x80u) << End;
+      // Every offset inside is on that line; the lines around it are its neighbours.
+      for (const size_t At : {Start, (Start + End) / 2, End - 1}) {
+        EXPECT_EQ(TextPiece(Text, At, TBoundary::LineEnd, TWhere::At), (std::pair{Start, End})) << At;
+        EXPECT_EQ(TextPiece(Text, At, TBoundary::SentenceStart, TWhere::At), (std::pair{Start, End})) << At;
+      }
+      const auto Before = TextPiece(Text, Start, TBoundary::LineStart, TWhere::Before);
+      EXPECT_EQ(Before.second, Start == 0 ? 0 : Start);
+      const auto After = TextPiece(Text, Start, TBoundary::LineStart, TWhere::After);
+      EXPECT_EQ(After.first, End);
+      From = End;
+      ++Lines;
+    }
+    EXPECT_GE(Lines, Text.size() / (LinePieceBytes + 256));
+    // The end of the text belongs to its last line.
+    EXPECT_EQ(TextPiece(Text, Text.size(), TBoundary::LineStart, TWhere::At).second, Text.size());
+    EXPECT_EQ(TextPiece(Text, Text.size(), TBoundary::LineStart, TWhere::After), (std::pair{Text.size(), Text.size()}));
+  }
+}
+
 TEST(TextPiece, MultibyteCharactersStayWhole) {
   const std::string Text = "\xC5\xA1\xC4\x87 \xE2\x82\xAC";  // "šć €"
   auto Piece = [&](size_t At, TBoundary B, TWhere W) {

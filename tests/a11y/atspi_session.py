@@ -22,6 +22,14 @@ def wait_for(predicate, timeout, what):
         time.sleep(0.01)
 
 
+def app_of(desktop, pid):
+    """The application of that process on the bus, once it shows a window."""
+    for app in desktop:
+        if app is not None and app.get_process_id() == pid and app.childCount > 0:
+            return app
+    return None
+
+
 def _run(*args, env):
     return subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=20)
 

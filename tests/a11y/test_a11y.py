@@ -13,7 +13,7 @@ import warnings
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from atspi_session import Session  # noqa: E402
+from atspi_session import Session, app_of  # noqa: E402
 from nizdriver import parse_list  # noqa: E402
 from test_e2e import general_text  # noqa: E402
 
@@ -86,13 +86,7 @@ class AccessibilityTest(unittest.TestCase):
             env = dict(cls.session.env, LC_ALL="C.UTF-8")
             cls.proc = subprocess.Popen([EXE], env=env)
             desktop = pyatspi.Registry.getDesktop(0)
-
-            def our_app():
-                for app in desktop:
-                    if app is not None and app.get_process_id() == cls.proc.pid and app.childCount > 0:
-                        return app
-                return None
-            cls.app = pump_until(our_app, what="the program on the bus")
+            cls.app = pump_until(lambda: app_of(desktop, cls.proc.pid), what="the program on the bus")
             cls.frame = cls.app[0]
             c = [cls.frame[i] for i in range(cls.frame.childCount)]
             cls.label1, cls.edit1, cls.button1, cls.edit2, cls.group = c[0:5]
@@ -278,6 +272,16 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual((ch, start, end), (text[4], 4, 5))
         line, start, end = t.getTextAtOffset(7, pyatspi.TEXT_BOUNDARY_LINE_START)
         self.assertEqual((line, start, end), (text, 0, len(text)))
+        # One style: one run over the whole text from any offset, the style in the defaults.
+        for offset in (0, 7, len(text) - 1, len(text)):
+            self.assertEqual(list(t.getAttributeRun(offset, False)), [[], 0, len(text)], offset)
+        defaults = t.getDefaultAttributeSet()
+        self.assertEqual({k: defaults.get(k) for k in ("editable", "invisible", "direction", "weight", "style")},
+                         {"editable": "true", "invisible": "false", "direction": "ltr", "weight": "400",
+                          "style": "normal"})
+        self.assertTrue(defaults.get("family-name"))
+        self.assertEqual(defaults.get("fg-color"), "0,0,0")
+        self.assertEqual(sorted(t.getAttributeRun(3, True)[0]), sorted(f"{k}:{v}" for k, v in defaults.items()))
         self.assertEqual(t.getText(3, 8), text[3:8])
         self.assertEqual(chr(t.getCharacterAtOffset(3)), text[3])
 
@@ -324,7 +328,7 @@ class AccessibilityTest(unittest.TestCase):
         self.events.clear()
         xdo = lambda *a: subprocess.run(["xdotool", *map(str, a)], check=True, timeout=20)  # noqa: E731
         xdo("mousemove", box.x + box.width - 3, box.y + box.height // 2, "click", "1")
-        self.event("object:state-changed:focused", self.edit1, detail1=1)
+        pump_until(lambda: "focused" in states(self.edit1), what="the count box focused")
         xdo("key", "End", "5", "BackSpace", "BackSpace", "Home", "shift+Right", "9")
         pump_until(lambda: text_of(self.edit1) == "9", what="the typed count")
         pump_until(lambda: len([e for e in self.events if e.type.startswith("object:text-changed")
@@ -337,6 +341,33 @@ class AccessibilityTest(unittest.TestCase):
                                 ("object:text-changed:delete", 0, 1, "1"),
                                 ("object:text-changed:insert", 0, 1, "9")])
         self.event("object:text-caret-moved", self.edit1, detail1=1)
+
+    def test_keys_reach_a_listener_first_and_a_key_it_takes_never_the_box(self):
+        self.set_count("12")
+        box = self.edit1.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        heard = []
+
+        def listener(event):
+            heard.append((event.type, event.id, event.event_string, event.hw_code > 0))
+            return event.event_string == "7"  # a screen reader's own command: the box never sees it
+        xdo = lambda *a: subprocess.run(["xdotool", *map(str, a)], check=True, timeout=20)  # noqa: E731
+        xdo("mousemove", box.x + box.width - 3, box.y + box.height // 2, "click", "1")
+        pump_until(lambda: "focused" in states(self.edit1), what="the count box focused")
+        pyatspi.Registry.registerKeystrokeListener(listener, mask=0)
+        try:
+            xdo("key", "End", "5", "7", "BackSpace", "3")
+            pump_until(lambda: len(heard) >= 10, what="the keys")
+        finally:
+            pyatspi.Registry.deregisterKeystrokeListener(listener, mask=0)
+        # "12", End, 5, (7 taken), BackSpace, 3: had the box seen the 7, "1253".
+        pump_until(lambda: text_of(self.edit1) == "123", what="the typed count")
+        press, release = pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT
+        # Each key pressed and released, by its symbol, with what it types or its name.
+        self.assertEqual(heard, [(press, 0xFF57, "End", True), (release, 0xFF57, "End", True),
+                                 (press, 0x35, "5", True), (release, 0x35, "5", True),
+                                 (press, 0x37, "7", True), (release, 0x37, "7", True),
+                                 (press, 0xFF08, "BackSpace", True), (release, 0xFF08, "BackSpace", True),
+                                 (press, 0x33, "3", True), (release, 0x33, "3", True)])
 
     def test_each_operation_through_its_item_and_radi(self):
         drawn = parse_list(self.create(40), leading=3)
@@ -397,7 +428,8 @@ class AccessibilityTest(unittest.TestCase):
     def test_the_edit_boxs_menu_on_the_bus_as_gtk_gives_it(self):
         self.set_count("12")
         self.assertTrue(self.edit1.queryComponent().grabFocus())
-        self.event("object:state-changed:focused", self.edit1, detail1=1)
+        # An earlier test may have left the focus there already: no event then.
+        pump_until(lambda: "focused" in states(self.edit1), what="the count box focused")
         self.events.clear()
         window = self.open_menu_on(self.edit1)
         self.event("window:create", window)
@@ -563,6 +595,13 @@ class AccessibilityTest(unittest.TestCase):
             self.assertLessEqual(start, offset)
             self.assertEqual(t.getText(start, end), word)
         self.assertTrue(t.getText(n - 1, n).isdigit())
+        # Read as lines of a GTK entry's size at word starts, each as quick to get.
+        for offset in (0, n // 2, n - 1, n):
+            line, start, end = t.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+            self.assertTrue(start <= min(offset, n - 1) < end <= n and end - start <= 65534 + 256, (offset, start, end))
+            self.assertEqual(len(line), end - start)
+            self.assertTrue(start == 0 or (line[0] != " " and t.getText(start - 1, start) == " "), (offset, start))
+        self.assertEqual(list(t.getAttributeRun(n // 2, False)), [[], 0, n])
         print(f"\n  a 5-character read at any offset of {n} characters, over the bus: median "
               f"{statistics.median(times) * 1000:.3f} ms", file=sys.stderr)
 

@@ -59,6 +59,15 @@ class THost {
   ~THost() = default;
 };
 
+// A key pressed or released in a window of the program, as a screen reader
+// hears of it before the window does.
+struct TKey {
+  bool Press = true;
+  unsigned Code = 0, State = 0;  // the hardware code, the modifier mask
+  unsigned long Symbol = 0, Time = 0;
+  std::string_view Name;  // the symbol's name
+};
+
 // What the form library tells the layer; implemented by the module.
 class TListener {
  public:
@@ -72,6 +81,9 @@ class TListener {
   // Once a popup menu is shown, and once it is hidden again.
   virtual void MenuOpened(TMenuView& Menu) = 0;
   virtual void MenuClosed(TMenuView& Menu) = 0;
+  // Before the window sees a key: true when a listener took it for itself (a
+  // screen reader's own command), and the window must not see it.
+  virtual bool Key(const TKey& Key) = 0;
   virtual void Stop() = 0;  // the program is ending: tell nothing more
 
  protected:

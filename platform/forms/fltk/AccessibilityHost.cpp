@@ -118,11 +118,23 @@ void FinishLoading() {
   LoadPipe[0] = LoadPipe[1] = -1;
 }
 
+// Every key goes to the layer before any window has it, as a screen reader
+// must hear it first.
+bool TellKey(const forms::TKeyDetail& Detail) {
+  if (Active == nullptr) return false;
+  TKey Key;
+  Key.Press = Detail.Press;
+  Key.Code = Detail.Code, Key.State = Detail.State, Key.Symbol = Detail.Symbol, Key.Time = Detail.Time;
+  Key.Name = Detail.Name;
+  return Active->Key(Key);
+}
+
 void Loaded(int, void*) {
   FinishLoading();
   if (LoadedModule == nullptr || !BusAnswered) return;  // the program works without the layer
   auto StartLayer = reinterpret_cast<TStartFunction>(dlsym(LoadedModule, StartFunctionName));
   if (StartLayer != nullptr) Active = StartLayer(&Host);
+  if (Active != nullptr) forms::TellKeysTo(TellKey);
 }
 
 void GiveUp(void*) {
@@ -189,6 +201,7 @@ void Stop() {
   Fl::remove_timeout(Wake);
   FinishLoading();
   if (Active == nullptr) return;
+  forms::TellKeysTo(nullptr);
   Active->Stop();
   Active = nullptr;
 }

@@ -126,6 +126,37 @@ bool AccessibilityBusNamed() {
   return Property != None && ReadProperty(Root(), Property, 0, AnyPropertyType).Type != None;
 }
 
+namespace {
+
+bool (*KeyTeller)(const TKeyDetail&) = nullptr;
+
+int OnKey(void* Event, void*) {
+  const auto* E = static_cast<const XEvent*>(Event);
+  if (KeyTeller == nullptr || (E->type != KeyPress && E->type != KeyRelease) || fl_find(E->xkey.window) == nullptr)
+    return 0;
+  XKeyEvent Copy = E->xkey;
+  KeySym Symbol = NoSymbol;
+  char Text[8];
+  XLookupString(&Copy, Text, sizeof Text, &Symbol, nullptr);  // no compose state: changes nothing
+  TKeyDetail Key;
+  Key.Press = E->type == KeyPress;
+  Key.Code = Copy.keycode;
+  Key.State = Copy.state;
+  Key.Time = Copy.time;
+  Key.Symbol = Symbol;
+  const char* Name = Symbol != NoSymbol ? XKeysymToString(Symbol) : nullptr;
+  Key.Name = Name != nullptr ? Name : "";
+  return KeyTeller(Key) ? 1 : 0;
+}
+
+}  // namespace
+
+void TellKeysTo(bool (*Tell)(const TKeyDetail& Key)) {
+  static const bool Listening = (Fl::add_system_handler(OnKey, nullptr), true);
+  (void)Listening;
+  KeyTeller = Tell;
+}
+
 bool WindowManagerRuns() {
   const Atom Check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
   return Check != None && ReadProperty(Root(), Check, 1, XA_WINDOW).Count == 1;

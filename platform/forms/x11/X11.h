@@ -58,4 +58,18 @@ void ReportXErrorsBriefly();
 // Call before anything asks FLTK for an option.
 void KeepOptionsFromPreferenceFiles();
 
+// FLTK 1.3 lets nothing see a key before its windows do, and tells a key's
+// symbol before the modifiers, not what a screen reader hears of every key: its
+// hardware code, its symbol as the modifiers make it and that symbol's name, the
+// modifier mask and the server's time. Tell (null: no one) hears every key
+// pressed or released in a window of the program before FLTK does; when it
+// returns true, FLTK never sees the key.
+struct TKeyDetail {
+  bool Press = true;
+  unsigned Code = 0, State = 0;
+  unsigned long Symbol = 0, Time = 0;
+  const char* Name = "";  // the symbol's name ("Tab", "a"), static
+};
+void TellKeysTo(bool (*Tell)(const TKeyDetail& Key));
+
 }  // namespace forms

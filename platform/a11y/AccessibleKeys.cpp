@@ -1,0 +1,92 @@
+// Keys for the screen reader: the key listeners ATK keeps (the bus bridge adds
+// the one that tells the desktop's registry), told of every key before the
+// window sees it, as a GTK program tells them.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/a11y/AccessibleNodes.h"
+
+namespace Accessibility::detail {
+
+namespace {
+
+struct TKeyListener {
+  guint Id;
+  AtkKeySnoopFunc Function;
+  gpointer Data;
+};
+std::vector<TKeyListener> KeyListeners;
+guint LastKeyListener = 0;
+
+guint AddKeyListener(AtkKeySnoopFunc Function, gpointer Data) {
+  if (Function == nullptr) return 0;
+  KeyListeners.push_back({++LastKeyListener, Function, Data});
+  return LastKeyListener;
+}
+
+void RemoveKeyListener(guint Id) {
+  std::erase_if(KeyListeners, [Id](const TKeyListener& L) { return L.Id == Id; });
+}
+
+void AppendUtf8(std::string& Out, char32_t C) {
+  if (C < 0x80) {
+    Out += static_cast<char>(C);
+  } else if (C < 0x800) {
+    Out += static_cast<char>(0xC0 | (C >> 6));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    Out += static_cast<char>(0xE0 | (C >> 12));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | (C >> 18));
+    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  }
+}
+
+// What a key event says it is: the character its symbol types (on its
+// release too), or else the symbol's name ("Tab", "Shift_L"), as GTK words its
+// key events.
+std::string KeyString(const TKey& Key) {
+  // Symbols of printable Latin-1 characters are their code points; those of
+  // other characters the code point with 0x01000000 set.
+  char32_t C = 0;
+  if ((Key.Symbol >= 0x20 && Key.Symbol < 0x7F) || (Key.Symbol >= 0xA0 && Key.Symbol <= 0xFF))
+    C = static_cast<char32_t>(Key.Symbol);
+  else if (Key.Symbol > 0x010000A0 && Key.Symbol <= 0x0110FFFF)
+    C = static_cast<char32_t>(Key.Symbol - 0x01000000);
+  std::string Out;
+  if (C != 0 && !(C >= 0xD800 && C <= 0xDFFF)) AppendUtf8(Out, C);
+  else Out = Key.Name;
+  return Out;
+}
+
+}  // namespace
+
+void HearKeys(AtkUtilClass* Util) {
+  Util->add_key_event_listener = AddKeyListener;
+  Util->remove_key_event_listener = RemoveKeyListener;
+}
+
+bool TellKey(const TKey& Key) {
+  if (KeyListeners.empty()) return false;
+  std::string String = KeyString(Key);
+  AtkKeyEventStruct Event{};
+  Event.type = Key.Press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+  Event.state = Key.State;
+  Event.keyval = static_cast<guint>(Key.Symbol);
+  Event.length = static_cast<gint>(String.size());
+  Event.string = String.data();
+  Event.keycode = static_cast<guint16>(Key.Code);
+  Event.timestamp = static_cast<guint32>(Key.Time);
+  // A listener may add or remove listeners while it runs.
+  const std::vector<TKeyListener> Now = KeyListeners;
+  bool Taken = false;
+  for (const TKeyListener& L : Now) Taken = L.Function(&Event, L.Data) != 0 || Taken;
+  return Taken;
+}
+
+}  // namespace Accessibility::detail
