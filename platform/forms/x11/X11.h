@@ -5,9 +5,19 @@
 // private symbols.
 #pragma once
 
+#include <string_view>
+
 class Fl_Window;
 
 namespace forms {
+
+// FLTK 1.3 opens the display on first need; without one it says "Can't open
+// display" naming no program, and under a locale Xlib's tables give no compose
+// table (sr_RS.UTF-8@latin) it opens no input method and says "XOpenIM()
+// failed". Opens the display, with Xlib's own input method when the user names
+// none; without a display says so on one line, naming Program and the display,
+// and ends the program with status 1.
+void OpenDisplay(std::string_view Program);
 
 // FLTK 1.3 sizes a window by its client area and says nothing of the frame a
 // window manager puts around it, nor when that frame is there. The four widths
