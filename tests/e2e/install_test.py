@@ -179,6 +179,33 @@ class ManualTest(unittest.TestCase):
             self.assertIn(message, shown)
         self.assertIn("reads no file, writes no file", shown)
 
+    def test_the_page_describes_the_error_box_the_menu_the_keys_and_the_environment(self):
+        shown = " ".join(render_manual(self.PAGE)[0].split())
+        # The error box's title is the executable's name, as the program shows it.
+        self.assertIn('error box with the title "niz"', shown)
+        self.assertNotIn('"Niz"', shown)
+        for item in ("Undo (Ctrl+Z)", "Redo (Ctrl+Shift+Z or Ctrl+Y)", "Cut (Ctrl+X", "Copy (Ctrl+C",
+                     "Paste (Ctrl+V", "Delete (Delete)", "Select All (Ctrl+A)",
+                     "Menu key or Shift+F10", "Tab, Shift+Tab"):
+            self.assertIn(item, shown)
+        for section in ("KEYBOARD", "EDIT BOXES", "ENVIRONMENT", "ACCESSIBILITY"):
+            self.assertIn(f" {section} ", shown)
+        for variable in ("DISPLAY", "LANGUAGE, LC_ALL, LC_MESSAGES, LANG", "NO_AT_BRIDGE", "XMODIFIERS"):
+            self.assertIn(variable, shown)
+
+    def test_no_heading_or_text_of_the_program_is_hyphenated(self):
+        # At the width of a terminal, where hyphenation would break words.
+        env = dict(os.environ, LC_ALL="C.UTF-8", MANROFFSEQ="", MANWIDTH="80")
+        shown = subprocess.run(["man", "-E", "UTF-8", "-l", self.PAGE], capture_output=True, text=True,
+                               timeout=60, env=env).stdout
+        broken = [line for line in shown.splitlines() if re.search(r"\w[\u2010-]$", line)]
+        self.assertEqual(broken, [])
+        joined = " ".join(shown.split())
+        for text in ("unesi broj elemenata niza", "kreiraj", "radi", "odaberi", "opadajuci redosled",
+                     "zbir deljivih sa 3 na parnim mestima", "max na neparnim mestima",
+                     "srednja vrednost niza", "OPERATIONS", "DIAGNOSTICS"):
+            self.assertIn(text, joined)
+
 
 class TreeChecks:
     """What an installed tree must hold, wherever it was installed to."""
