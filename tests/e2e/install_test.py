@@ -207,8 +207,40 @@ class ManualTest(unittest.TestCase):
             self.assertIn(text, joined)
 
 
+XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+
+
 class TreeChecks:
     """What an installed tree must hold, wherever it was installed to."""
+
+    def check_translations(self, prefix, entry, component):
+        """The desktop entry's and the metainfo's texts in every language of the
+        catalogs, each the translation the installed catalog gives its text."""
+        def plain(text):
+            return " ".join(text.split())
+
+        for lang in CATALOGS:
+            with open(os.path.join(prefix, f"share/locale/{lang}/LC_MESSAGES/niz.mo"), "rb") as f:
+                catalog = gettext.GNUTranslations(f)
+            for key in ("Name", "GenericName", "Comment", "Keywords"):
+                with self.subTest(lang=lang, key=key):
+                    self.assertIn(f"{key}[{lang}]", entry)
+                    self.assertEqual(entry[f"{key}[{lang}]"], catalog.gettext(entry[key]))
+            self.assertNotEqual(entry[f"Comment[{lang}]"], entry["Comment"])
+            # Each text of the metainfo that a user reads, and its translation
+            # beside it.
+            for parent, tag in (("", "summary"), ("", "name"), ("description", "p"),
+                                ("description/ul", "li")):
+                holder = component.find(parent) if parent else component
+                texts = holder.findall(tag)
+                originals = [t for t in texts if XML_LANG not in t.attrib]
+                translated = [t for t in texts if t.get(XML_LANG) == lang]
+                with self.subTest(lang=lang, tag=tag):
+                    self.assertTrue(originals)
+                    self.assertEqual([plain(t.text) for t in translated],
+                                     [catalog.gettext(plain(t.text)) for t in originals])
+            self.assertNotEqual(catalog.gettext(plain(component.findtext("summary"))),
+                                plain(component.findtext("summary")))
 
     def check_tree(self, prefix, files=None):
         """prefix holds files (those of `cmake --install` unless given) and no others."""
@@ -254,6 +286,8 @@ class TreeChecks:
         self.assertEqual(component.find("launchable[@type='desktop-id']").text,
                          os.path.basename(desktop))
         self.assertEqual(component.findtext("provides/binary"), "niz")
+
+        self.check_translations(prefix, entry, component)
 
         page, = [f for f in files if f.startswith("share/man/man1/niz.1")]
         shown, warnings = render_manual(os.path.join(prefix, page))
