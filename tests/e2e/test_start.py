@@ -70,7 +70,8 @@ class InputMethodTest(unittest.TestCase):
 
 def free_display_number():
     """A display number no X server listens on here."""
-    return next(n for n in range(7, 1000) if not os.path.exists(f"/tmp/.X11-unix/X{n}")
+    # Far above those that Xvfb -displayfd hands out from 0 up for the tests beside.
+    return next(n for n in range(5000, 6000) if not os.path.exists(f"/tmp/.X11-unix/X{n}")
                 and not os.path.exists(f"/tmp/.X{n}-lock"))
 
 
