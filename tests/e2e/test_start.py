@@ -14,10 +14,10 @@ from nizdriver import SENTINEL, Niz, get_clipboard, set_clipboard, xdo  # noqa: 
 EXE = os.environ.get("NIZ_EXE", "build/niz")
 
 
-def locale_env(lang, **more):
+def locale_env(**variables):
     env = {k: v for k, v in os.environ.items()
-           if not k.startswith("LC_") and k not in ("LANGUAGE", "XMODIFIERS", "XCOMPOSEFILE")}
-    env.update(LANG=lang, NO_AT_BRIDGE="1", **more)
+           if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE", "XMODIFIERS", "XCOMPOSEFILE")}
+    env.update(NO_AT_BRIDGE="1", **variables)
     return env
 
 
@@ -39,18 +39,21 @@ def give_the_keyboard_a_dead_acute():
 
 
 class InputMethodTest(unittest.TestCase):
-    # The locale, and what dead acute then e gives: the composed letter where
-    # Xlib's tables give the locale a compose table; where they give none
-    # (Debian 12's libX11 lists sr_RS.UTF-8@latin without one), the method still
-    # takes the dead key as a dead key. Without an input method FLTK types it as
-    # the spacing accent, "´".
-    LOCALES = [("C.UTF-8", "é"), ("en_US.UTF-8", "é"), ("sr_RS.UTF-8", "é"), ("sr_RS.UTF-8@latin", "e")]
+    # Every locale the program speaks, as LANG names them. Dead acute then e
+    # gives "é" through the input method's compose table; without an input
+    # method FLTK types the dead key as the spacing accent, "´e", and with
+    # Xlib's own taking sr_RS.UTF-8@latin for another character set, "Ã©".
+    # LC_ALL and LC_CTYPE come before LANG.
+    LOCALES = [{"LANG": "C.UTF-8"}, {"LANG": "en_US.UTF-8"}, {"LANG": "sr_RS.UTF-8"},
+               {"LANG": "sr_RS.UTF-8@latin"}, {"LANG": "sr_RS@latin"},
+               {"LANG": "en_US.UTF-8", "LC_ALL": "sr_RS.UTF-8@latin"},
+               {"LANG": "C.UTF-8", "LC_CTYPE": "sr_RS.UTF-8@latin"}]
 
     def test_every_locale_opens_an_input_method_and_writes_nothing_to_stderr(self):
         give_the_keyboard_a_dead_acute()
-        for lang, composed in self.LOCALES:
-            with self.subTest(lang=lang):
-                niz = Niz(EXE, env=locale_env(lang))
+        for variables in self.LOCALES:
+            with self.subTest(**variables):
+                niz = Niz(EXE, env=locale_env(**variables))
                 try:
                     # Keys go to the input method once the window has the focus,
                     # as a window manager gives it; Edit1 has the form's. (No
@@ -61,7 +64,7 @@ class InputMethodTest(unittest.TestCase):
                     set_clipboard(SENTINEL)
                     niz.key("ctrl+a", "ctrl+c")
                     niz.sync()
-                    self.assertEqual(get_clipboard(), "а" + composed + "š")
+                    self.assertEqual(get_clipboard(), "аéš")
                     self.assertEqual(niz.close(), 0)
                     self.assertEqual(niz.proc.stderr.read().decode(errors="replace"), "")
                 finally:
@@ -87,7 +90,7 @@ class NoDisplayTest(unittest.TestCase):
         ]
         for value, message in cases:
             with self.subTest(display=value):
-                env = locale_env("sr_RS.UTF-8@latin")
+                env = locale_env(LANG="sr_RS.UTF-8@latin")
                 env.pop("DISPLAY", None)
                 if value is not None:
                     env["DISPLAY"] = value

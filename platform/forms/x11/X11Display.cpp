@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,31 @@ std::string NamedInputMethod() {
   return std::string(Rest.substr(0, Rest.find('@')));
 }
 
+// Xlib 1.8 takes a UTF-8 locale with a modifier (sr_RS.UTF-8@latin,
+// ks_IN.UTF-8@devanagari) for one of another character set: what its input
+// method composes comes out as each byte taken for a character, and the locale's
+// compose table is not found. The modifier names a script or a variant of the
+// language, never another character type: the name X is given without it, when
+// the C library has that locale. Empty when the name can stay.
+std::string CharacterTypeForX(const std::string& Locale) {
+  const size_t At = Locale.find('@');
+  if (At == std::string::npos || std::string_view(nl_langinfo(CODESET)) != "UTF-8") return {};
+  const std::string Plain = Locale.substr(0, At);
+  const bool Known = std::setlocale(LC_CTYPE, Plain.c_str()) != nullptr &&
+                     std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  std::setlocale(LC_CTYPE, Locale.c_str());
+  return Known ? Plain : std::string();
+}
+
+// The environment variable that sets the character type ("" for none).
+const char* CharacterTypeVariable() {
+  for (const char* Name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* Value = std::getenv(Name);
+    if (Value != nullptr && *Value != '\0') return Name;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 namespace forms {
@@ -65,9 +92,14 @@ namespace forms {
 void OpenDisplay(std::string_view Program) {
   if (fl_display != nullptr) return;
   ProgramName = Program.empty() ? std::string("niz") : std::string(Program);
-  // FLTK sets the locale for X as it opens; the input method's choices below
-  // depend on it.
-  std::setlocale(LC_CTYPE, "");
+  // FLTK sets the character type from the environment as it opens the display,
+  // and X takes its input method's locale from it.
+  const char* Set = std::setlocale(LC_CTYPE, "");
+  const std::string Ctype = Set != nullptr ? Set : "";
+  std::optional<TEnvironmentFor> CharacterType;
+  if (const char* Variable = CharacterTypeVariable(); !Ctype.empty() && Variable != nullptr) {
+    if (const std::string Plain = CharacterTypeForX(Ctype); !Plain.empty()) CharacterType.emplace(Variable, Plain);
+  }
   // Without an input method named, Xlib uses its own (compose tables) only in a
   // locale its tables give one, and otherwise waits for an input method server
   // that no desktop without XMODIFIERS runs: XOpenIM fails and FLTK says so.
@@ -77,7 +109,7 @@ void OpenDisplay(std::string_view Program) {
   if (NamedInputMethod().empty()) Modifiers.emplace("XMODIFIERS", "@im=local");
   auto* const Fatal = Fl::fatal;
   Fl::fatal = NoDisplay;
-  fl_open_display();  // reads XMODIFIERS, opens the input method
+  fl_open_display();  // sets the character type, reads XMODIFIERS, opens the input method
   Fl::fatal = Fatal;
 }
 
