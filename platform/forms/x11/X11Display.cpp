@@ -76,7 +76,7 @@ std::string CharacterTypeForX(const std::string& Locale) {
   return Known ? Plain : std::string();
 }
 
-// The environment variable that sets the character type ("" for none).
+// The environment variable that sets the character type (none: null).
 const char* CharacterTypeVariable() {
   for (const char* Name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* Value = std::getenv(Name);
