@@ -14,7 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from atspi_session import Session, app_of  # noqa: E402
-from nizdriver import parse_list  # noqa: E402
+from nizdriver import ask_to_close, find_windows, parse_list  # noqa: E402
 from test_e2e import general_text  # noqa: E402
 
 EXE = os.environ.get("NIZ_EXE", "build/niz")
@@ -98,12 +98,25 @@ class AccessibilityTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        status = None
         if getattr(cls, "proc", None) is not None:
-            cls.proc.terminate()
-            cls.proc.wait(timeout=20)
+            # Closed as the user closes it, so that it ends the whole way (and,
+            # in the sanitizer build, has its leaks checked); ended if it cannot.
+            windows = find_windows("^Form1$") if cls.proc.poll() is None else []
+            if windows:
+                ask_to_close(windows[0])
+                try:
+                    status = cls.proc.wait(timeout=20)
+                except subprocess.TimeoutExpired:
+                    pass
+            if cls.proc.poll() is None:
+                cls.proc.terminate()
+                cls.proc.wait(timeout=20)
         if pyatspi is not None and getattr(cls, "listener", None) is not None:
             pyatspi.Registry.deregisterEventListener(cls.listener, *EVENTS)
         cls.session.__exit__(None, None, None)
+        if status not in (None, 0):
+            raise AssertionError(f"the program ended with status {status} when closed")
 
     def setUp(self):
         self.events.clear()

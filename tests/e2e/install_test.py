@@ -179,9 +179,68 @@ class ManualTest(unittest.TestCase):
             self.assertIn(message, shown)
         self.assertIn("reads no file, writes no file", shown)
 
+    def test_the_page_describes_the_error_box_the_menu_the_keys_and_the_environment(self):
+        shown = " ".join(render_manual(self.PAGE)[0].split())
+        # The error box's title is the executable's name, as the program shows it.
+        self.assertIn('error box with the title "niz"', shown)
+        self.assertNotIn('"Niz"', shown)
+        for item in ("Undo (Ctrl+Z)", "Redo (Ctrl+Shift+Z or Ctrl+Y)", "Cut (Ctrl+X", "Copy (Ctrl+C",
+                     "Paste (Ctrl+V", "Delete (Delete)", "Select All (Ctrl+A)",
+                     "Menu key or Shift+F10", "Tab, Shift+Tab"):
+            self.assertIn(item, shown)
+        for section in ("KEYBOARD", "EDIT BOXES", "ENVIRONMENT", "ACCESSIBILITY"):
+            self.assertIn(f" {section} ", shown)
+        for variable in ("DISPLAY", "LANGUAGE, LC_ALL, LC_MESSAGES, LANG", "NO_AT_BRIDGE", "XMODIFIERS"):
+            self.assertIn(variable, shown)
+
+    def test_no_heading_or_text_of_the_program_is_hyphenated(self):
+        # At the width of a terminal, where hyphenation would break words.
+        env = dict(os.environ, LC_ALL="C.UTF-8", MANROFFSEQ="", MANWIDTH="80")
+        shown = subprocess.run(["man", "-E", "UTF-8", "-l", self.PAGE], capture_output=True, text=True,
+                               timeout=60, env=env).stdout
+        broken = [line for line in shown.splitlines() if re.search(r"\w[\u2010-]$", line)]
+        self.assertEqual(broken, [])
+        joined = " ".join(shown.split())
+        for text in ("unesi broj elemenata niza", "kreiraj", "radi", "odaberi", "opadajuci redosled",
+                     "zbir deljivih sa 3 na parnim mestima", "max na neparnim mestima",
+                     "srednja vrednost niza", "OPERATIONS", "DIAGNOSTICS"):
+            self.assertIn(text, joined)
+
+
+XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+
 
 class TreeChecks:
     """What an installed tree must hold, wherever it was installed to."""
+
+    def check_translations(self, prefix, entry, component):
+        """The desktop entry's and the metainfo's texts in every language of the
+        catalogs, each the translation the installed catalog gives its text."""
+        def plain(text):
+            return " ".join(text.split())
+
+        for lang in CATALOGS:
+            with open(os.path.join(prefix, f"share/locale/{lang}/LC_MESSAGES/niz.mo"), "rb") as f:
+                catalog = gettext.GNUTranslations(f)
+            for key in ("Name", "GenericName", "Comment", "Keywords"):
+                with self.subTest(lang=lang, key=key):
+                    self.assertIn(f"{key}[{lang}]", entry)
+                    self.assertEqual(entry[f"{key}[{lang}]"], catalog.gettext(entry[key]))
+            self.assertNotEqual(entry[f"Comment[{lang}]"], entry["Comment"])
+            # Each text of the metainfo that a user reads, and its translation
+            # beside it.
+            for parent, tag in (("", "summary"), ("", "name"), ("description", "p"),
+                                ("description/ul", "li")):
+                holder = component.find(parent) if parent else component
+                texts = holder.findall(tag)
+                originals = [t for t in texts if XML_LANG not in t.attrib]
+                translated = [t for t in texts if t.get(XML_LANG) == lang]
+                with self.subTest(lang=lang, tag=tag):
+                    self.assertTrue(originals)
+                    self.assertEqual([plain(t.text) for t in translated],
+                                     [catalog.gettext(plain(t.text)) for t in originals])
+            self.assertNotEqual(catalog.gettext(plain(component.findtext("summary"))),
+                                plain(component.findtext("summary")))
 
     def check_tree(self, prefix, files=None):
         """prefix holds files (those of `cmake --install` unless given) and no others."""
@@ -227,6 +286,8 @@ class TreeChecks:
         self.assertEqual(component.find("launchable[@type='desktop-id']").text,
                          os.path.basename(desktop))
         self.assertEqual(component.findtext("provides/binary"), "niz")
+
+        self.check_translations(prefix, entry, component)
 
         page, = [f for f in files if f.startswith("share/man/man1/niz.1")]
         shown, warnings = render_manual(os.path.join(prefix, page))

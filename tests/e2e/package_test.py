@@ -256,6 +256,38 @@ class UnpackedProgramTest(Unpacked, unittest.TestCase):
         self.fail(f"no {size}x{size} window icon among {sizes}")
 
 
+class AutopkgtestTest(Unpacked, unittest.TestCase):
+    """The package's own test (debian/tests), run here as autopkgtest runs it
+    in a testbed where the package is installed: the unpacked program first on
+    the PATH, a scratch AUTOPKGTEST_TMP, and a failure for anything on stderr
+    (no test declares allow-stderr)."""
+
+    def test_the_packages_own_tests_pass_against_the_unpacked_program(self):
+        with open(os.path.join(SOURCE, "debian/tests/control"), encoding="utf-8") as f:
+            stanzas = [s for s in re.split(r"\n\s*\n", f.read()) if re.search(r"(?m)^Tests:", s)]
+        self.assertTrue(stanzas)
+        for stanza in stanzas:
+            fields = dict(re.findall(r"(?m)^([A-Za-z-]+):\s*(.*(?:\n[ \t].*)*)", stanza))
+            self.assertNotIn("allow-stderr", fields.get("Restrictions", ""))
+            depends = [d.strip() for d in fields["Depends"].split(",")]
+            self.assertIn("niz", depends)
+            # The test's tools must be here; the program is the unpacked one.
+            for package in (d for d in depends if d != "niz"):
+                with self.subTest(depends=package):
+                    self.assertTrue(installed(package), f"{package} is not installed here")
+            for name in fields["Tests"].split():
+                script = os.path.join(SOURCE, "debian/tests", name)
+                self.assertTrue(os.access(script, os.X_OK), script)
+                with tempfile.TemporaryDirectory() as tmp, self.subTest(test=name):
+                    env = dict(os.environ, AUTOPKGTEST_TMP=tmp,
+                               PATH=os.path.join(self.prefix, "bin") + os.pathsep + os.environ["PATH"])
+                    env.pop("NIZ", None)
+                    env.pop("DISPLAY", None)
+                    r = subprocess.run([script], capture_output=True, text=True, timeout=120, env=env)
+                    self.assertEqual((r.returncode, r.stderr), (0, ""), r.stdout)
+                    self.assertTrue(r.stdout.endswith("ok\n"), r.stdout)
+
+
 def installed(package):
     r = subprocess.run(["dpkg-query", "-W", "-f", "${db:Status-Status}", package],
                        capture_output=True, text=True, timeout=60)

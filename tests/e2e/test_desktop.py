@@ -35,6 +35,8 @@ class FilesTest(unittest.TestCase):
             env = os.environ.copy()
             env.pop("LC_ALL", None)
             env.update(HOME=home, LANG="C.UTF-8", LC_NUMERIC="de_DE.UTF-8")
+            # LeakSanitizer cannot work under ptrace: a sanitizer build is traced without it.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
             niz = Niz(EXE, env=env, wrapper=["strace", "-f", "-qq", "-e", "trace=%file", "-o", trace])
             try:
                 # Read at start-up, before any mean asks for it.

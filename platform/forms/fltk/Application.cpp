@@ -78,6 +78,7 @@ void TApplication::Initialize() {
   const ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
   Path.resize(N > 0 ? static_cast<size_t>(N) : 0);
   if (Title_.empty() && !Path.empty()) Title_ = TitleFromExecutable(Path);
+  forms::OpenDisplay(Path.substr(Path.find_last_of('/') + 1));
   forms::StartTranslations(forms::CatalogDirFor(Path));
   try {
     InstallIcon();

@@ -5,9 +5,21 @@
 // private symbols.
 #pragma once
 
+#include <string_view>
+
 class Fl_Window;
 
 namespace forms {
+
+// FLTK 1.3 opens the display on first need; without one it says "Can't open
+// display" naming no program, and under a locale Xlib's tables give no compose
+// table (sr_RS.UTF-8@latin) it opens no input method and says "XOpenIM()
+// failed". Opens the display, with Xlib's own input method when the user names
+// none, and the character type of a UTF-8 locale with a modifier set without
+// it (sr_RS.UTF-8 for sr_RS.UTF-8@latin), which Xlib 1.8 takes for another
+// character set; without a display says so on one line, naming Program and the
+// display, and ends the program with status 1.
+void OpenDisplay(std::string_view Program);
 
 // FLTK 1.3 sizes a window by its client area and says nothing of the frame a
 // window manager puts around it, nor when that frame is there. The four widths
