@@ -21,18 +21,21 @@ def locale_env(**variables):
     return env
 
 
-def give_the_keyboard_a_dead_acute():
-    """Puts dead_acute on a free key of the display, as a keyboard layout with
-    dead keys has it (xdotool would map it only for the moment of its press)."""
+def give_the_keyboard(*names):
+    """Puts each keysym on a free key of the display, as a keyboard layout with
+    them has it. xdotool would map a missing one only for the moment of its
+    press, and a program that reads the new mapping late (a loaded machine)
+    takes the key for another one."""
     d = display.Display()
     try:
         first = d.display.info.min_keycode
         mapping = d.get_keyboard_mapping(first, d.display.info.max_keycode - first + 1)
-        dead = XK.string_to_keysym("dead_acute")
-        if any(dead in syms for syms in mapping):
-            return
-        free = max(first + i for i, syms in enumerate(mapping) if not any(syms))
-        d.change_keyboard_mapping(free, [(dead, dead)])
+        free = [first + i for i, syms in enumerate(mapping) if not any(syms)]
+        for name in names:
+            sym = XK.string_to_keysym(name)
+            if any(sym in syms for syms in mapping):
+                continue
+            d.change_keyboard_mapping(free.pop(), [(sym, sym)])
         d.sync()
     finally:
         d.close()
@@ -50,7 +53,7 @@ class InputMethodTest(unittest.TestCase):
                {"LANG": "C.UTF-8", "LC_CTYPE": "sr_RS.UTF-8@latin"}]
 
     def test_every_locale_opens_an_input_method_and_writes_nothing_to_stderr(self):
-        give_the_keyboard_a_dead_acute()
+        give_the_keyboard("Cyrillic_a", "dead_acute", "scaron")
         for variables in self.LOCALES:
             with self.subTest(**variables):
                 niz = Niz(EXE, env=locale_env(**variables))
