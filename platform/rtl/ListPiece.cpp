@@ -3,8 +3,9 @@
 // and AVX-512 the texts of 8 or 16 values are computed at once and each four
 // of them packed together by one byte shuffle (the fourth byte of a one-digit
 // text left out) and stored at once.
-#include "numbers/ListPiece.h"
+#include "platform/rtl/ListPiece.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -176,4 +177,25 @@ char* WriteListPiece(char* P, const int32_t* Values, size_t Count) {
   }
 #endif
   return WriteTable(P, Values, Count);
+}
+
+uint64_t ListPieceBytes(const int32_t* Values, size_t Count) {
+  uint64_t Bytes = 0;
+  constexpr size_t Stretch = 4096;  // a count of two-digit values fits 32 bits
+  for (size_t From = 0; From < Count; From += Stretch) {
+    const size_t N = std::min(Count - From, Stretch);
+    const int32_t* V = Values + From;
+    uint32_t Wide = 0, TwoDigits = 0;
+    for (size_t I = 0; I < N; ++I) {
+      const auto U = static_cast<uint32_t>(V[I]);
+      Wide |= static_cast<uint32_t>(U > 99);
+      TwoDigits += static_cast<uint32_t>(U > 9);
+    }
+    if (Wide == 0) {
+      Bytes += 3 * N + TwoDigits;
+      continue;
+    }
+    for (size_t I = 0; I < N; ++I) Bytes += ListElementBytes(V[I]);
+  }
+  return Bytes;
 }

@@ -1,0 +1,341 @@
+// The piece table: its treap of pieces, edits, reads and offsets.
+#include "platform/forms/PieceTable.h"
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace forms {
+
+struct TPieceNode {
+  uint64_t Offset;  // into the view or the added text
+  uint64_t Bytes;
+  uint64_t Chars;
+  bool Added;       // from the added text, else from the view
+  uint32_t Priority;
+  TPieceNode* Left = nullptr;
+  TPieceNode* Right = nullptr;
+  // Of the subtree.
+  uint64_t SumBytes = 0, SumChars = 0;
+  size_t SumCount = 0;
+};
+
+namespace {
+
+using TNode = TPieceNode;
+
+uint64_t BytesOf(const TNode* T) { return T ? T->SumBytes : 0; }
+uint64_t CharsOf(const TNode* T) { return T ? T->SumChars : 0; }
+size_t CountOf(const TNode* T) { return T ? T->SumCount : 0; }
+
+void Update(TNode* T) {
+  T->SumBytes = BytesOf(T->Left) + T->Bytes + BytesOf(T->Right);
+  T->SumChars = CharsOf(T->Left) + T->Chars + CharsOf(T->Right);
+  T->SumCount = CountOf(T->Left) + 1 + CountOf(T->Right);
+}
+
+void Free(TNode* T) noexcept {
+  while (T) {
+    Free(T->Left);
+    TNode* Right = T->Right;
+    delete T;
+    T = Right;
+  }
+}
+
+TNode* Merge(TNode* A, TNode* B) noexcept {
+  if (!A) return B;
+  if (!B) return A;
+  if (A->Priority >= B->Priority) {
+    A->Right = Merge(A->Right, B);
+    Update(A);
+    return A;
+  }
+  B->Left = Merge(A, B->Left);
+  Update(B);
+  return B;
+}
+
+// The characters of the first Bytes bytes of piece T.
+uint64_t PrefixChars(const TPieceSources& S, const TNode* T, uint64_t Bytes) {
+  return T->Added ? S.Added.Chars(T->Offset, T->Offset + Bytes) : Bytes;
+}
+
+// L gets the first At bytes of T, R the rest; a piece that straddles At is cut
+// in two, the second half in Spare (which is then used up).
+void Split(const TPieceSources& S, TNode* T, uint64_t At, TNode*& L, TNode*& R, TNode*& Spare) {
+  if (!T) {
+    L = R = nullptr;
+    return;
+  }
+  const uint64_t Left = BytesOf(T->Left);
+  if (At <= Left) {
+    Split(S, T->Left, At, L, T->Left, Spare);
+    Update(T);
+    R = T;
+  } else if (At >= Left + T->Bytes) {
+    Split(S, T->Right, At - Left - T->Bytes, T->Right, R, Spare);
+    Update(T);
+    L = T;
+  } else {
+    const uint64_t K = At - Left;
+    const uint64_t FirstChars = PrefixChars(S, T, K);
+    TNode* Second = Spare;
+    Spare = nullptr;
+    // The second half keeps T's priority, above everything in T's right subtree.
+    *Second = TNode{T->Offset + K, T->Bytes - K, T->Chars - FirstChars, T->Added, T->Priority, nullptr, T->Right};
+    T->Bytes = K;
+    T->Chars = FirstChars;
+    T->Right = nullptr;
+    Update(Second);
+    Update(T);
+    L = T;
+    R = Second;
+  }
+}
+
+// Makes the last piece of T longer by Bytes added bytes when it ends where
+// they start (typing on at the caret); false when it does not.
+bool ExtendLast(TNode* T, uint64_t AddedAt, uint64_t Bytes, uint64_t Chars) {
+  if (!T) return false;
+  const bool Extended = T->Right ? ExtendLast(T->Right, AddedAt, Bytes, Chars)
+                                 : T->Added && T->Offset + T->Bytes == AddedAt;
+  if (!Extended) return false;
+  if (!T->Right) {
+    T->Bytes += Bytes;
+    T->Chars += Chars;
+  }
+  T->SumBytes += Bytes;
+  T->SumChars += Chars;
+  return true;
+}
+
+// Calls Visit(piece, from, to) for the part of each piece within From..To, in
+// order; Base is where T's subtree starts.
+template <class TVisit>
+void VisitRange(const TNode* T, uint64_t Base, uint64_t From, uint64_t To, const TVisit& Visit) {
+  while (T && To > Base && From < Base + T->SumBytes) {
+    VisitRange(T->Left, Base, From, To, Visit);
+    const uint64_t Start = Base + BytesOf(T->Left), End = Start + T->Bytes;
+    if (From < End && To > Start) Visit(T, std::max(From, Start) - Start, std::min(To, End) - Start);
+    Base = End;
+    T = T->Right;
+  }
+}
+
+void ReadRange(const TPieceSources& S, const TNode* Root, uint64_t From, uint64_t To, char* Out) {
+  VisitRange(Root, 0, From, To, [&](const TNode* P, uint64_t A, uint64_t B) {
+    if (P->Added) S.Added.Read(P->Offset + A, P->Offset + B, Out);
+    else S.View->Read(P->Offset + A, P->Offset + B, Out);
+    Out += B - A;
+  });
+}
+
+std::string MakeString(uint64_t Size) {
+  std::string Out;
+  try {
+    Out.resize(Size);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  } catch (const std::length_error&) {
+    throw EOutOfMemory();
+  }
+  return Out;
+}
+
+// Up to Count nodes taken before an edit changes anything.
+struct TSpares {
+  TNode* Node[3] = {};
+  explicit TSpares(int Count) {
+    try {
+      for (int I = 0; I < Count; ++I) Node[I] = new TNode{};
+    } catch (const std::bad_alloc&) {
+      Release();
+      throw EOutOfMemory();
+    }
+  }
+  ~TSpares() { Release(); }
+  void Release() noexcept {
+    for (TNode*& N : Node) {
+      delete N;
+      N = nullptr;
+    }
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TPieces
+
+TPieces::TPieces(TPieces&& Other) noexcept : Sources_(std::move(Other.Sources_)), Root_(Other.Root_) {
+  Other.Root_ = nullptr;
+}
+
+TPieces& TPieces::operator=(TPieces&& Other) noexcept {
+  if (this != &Other) {
+    Free(Root_);
+    Sources_ = std::move(Other.Sources_);
+    Root_ = Other.Root_;
+    Other.Root_ = nullptr;
+  }
+  return *this;
+}
+
+TPieces::~TPieces() { Free(Root_); }
+
+uint64_t TPieces::Size() const noexcept { return BytesOf(Root_); }
+size_t TPieces::Count() const noexcept { return CountOf(Root_); }
+size_t TPieces::Cost() const noexcept { return CountOf(Root_) * sizeof(TNode); }
+
+TNode* TPieces::Release() noexcept {
+  TNode* Root = Root_;
+  Root_ = nullptr;
+  return Root;
+}
+
+std::string TPieces::String() const {
+  std::string Out = MakeString(Size());
+  if (Root_) ReadRange(*Sources_, Root_, 0, Size(), Out.data());
+  return Out;
+}
+
+void TPieces::Join(TPieces& Other, bool Behind) {
+  if (Other.Empty()) return;
+  if (!Empty() && Sources_ != Other.Sources_) throw std::invalid_argument("pieces of another table");
+  if (Empty()) Sources_ = Other.Sources_;
+  Root_ = Behind ? Merge(Root_, Other.Release()) : Merge(Other.Release(), Root_);
+}
+
+void TPieces::Append(TPieces&& After) { Join(After, true); }
+void TPieces::Prepend(TPieces&& Before) { Join(Before, false); }
+
+// ---------------------------------------------------------------------------
+// TPieceTable
+
+TPieceTable::TPieceTable() : Sources_(std::make_shared<TPieceSources>()) {}
+
+TPieceTable::TPieceTable(std::shared_ptr<const TListText> View) : TPieceTable() {
+  const uint64_t Length = View ? View->Length() : 0;
+  Sources_->View = std::move(View);
+  if (Length > 0) {
+    Root_ = new TNode{0, Length, Length, false, Priorities_};
+    Update(Root_);
+  }
+}
+
+TPieceTable::TPieceTable(std::string_view Text) : TPieceTable() {
+  if (!Text.empty()) Replace(0, 0, Text);
+}
+
+TPieceTable::TPieceTable(TPieceTable&& Other) noexcept
+    : Sources_(std::move(Other.Sources_)), Root_(Other.Root_), Priorities_(Other.Priorities_) {
+  Other.Root_ = nullptr;
+}
+
+TPieceTable& TPieceTable::operator=(TPieceTable&& Other) noexcept {
+  if (this != &Other) {
+    Free(Root_);
+    Sources_ = std::move(Other.Sources_);
+    Root_ = Other.Root_;
+    Priorities_ = Other.Priorities_;
+    Other.Root_ = nullptr;
+  }
+  return *this;
+}
+
+TPieceTable::~TPieceTable() { Free(Root_); }
+
+uint64_t TPieceTable::Length() const noexcept { return BytesOf(Root_); }
+uint64_t TPieceTable::Chars() const noexcept { return CharsOf(Root_); }
+size_t TPieceTable::PieceCount() const noexcept { return CountOf(Root_); }
+size_t TPieceTable::MemoryBytes() const noexcept {
+  return CountOf(Root_) * sizeof(TNode) + (Sources_ ? Sources_->Added.MemoryBytes() : 0);
+}
+
+void TPieceTable::Read(uint64_t From, uint64_t To, char* Out) const {
+  if (From < To) ReadRange(*Sources_, Root_, From, To, Out);
+}
+
+std::string TPieceTable::Text(uint64_t From, uint64_t To) const {
+  std::string Out = MakeString(To - From);
+  Read(From, To, Out.data());
+  return Out;
+}
+
+uint64_t TPieceTable::CharOf(uint64_t Byte) const {
+  uint64_t Chars = 0;
+  for (const TNode* T = Root_; T;) {
+    const uint64_t Left = BytesOf(T->Left);
+    if (Byte < Left) {
+      T = T->Left;
+    } else if (Byte < Left + T->Bytes) {
+      return Chars + CharsOf(T->Left) + PrefixChars(*Sources_, T, Byte - Left);
+    } else {
+      Chars += CharsOf(T->Left) + T->Chars;
+      Byte -= Left + T->Bytes;
+      T = T->Right;
+    }
+  }
+  return Chars;
+}
+
+uint64_t TPieceTable::ByteOf(uint64_t Char) const {
+  uint64_t Bytes = 0;
+  for (const TNode* T = Root_; T;) {
+    const uint64_t Left = CharsOf(T->Left);
+    if (Char < Left) {
+      T = T->Left;
+    } else if (Char < Left + T->Chars) {
+      const uint64_t K = Char - Left;
+      const uint64_t In = T->Added ? Sources_->Added.ByteAfter(T->Offset, K) - T->Offset : K;
+      return Bytes + BytesOf(T->Left) + In;
+    } else {
+      Bytes += BytesOf(T->Left) + T->Bytes;
+      Char -= Left + T->Chars;
+      T = T->Right;
+    }
+  }
+  return Bytes;
+}
+
+TPieces TPieceTable::Replace(uint64_t Position, uint64_t Length, std::string_view Text) {
+  if (Position > this->Length() || Length > this->Length() - Position) throw std::out_of_range("an edit past the text");
+  if (Length == 0 && Text.empty()) return {};
+  TSpares Spares(3);
+  // The only other step that can fail; after it nothing does.
+  const uint64_t At = Sources_->Added.Append(Text);
+  TNode *L, *Rest, *Taken, *R;
+  Split(*Sources_, Root_, Position, L, Rest, Spares.Node[0]);
+  Split(*Sources_, Rest, Length, Taken, R, Spares.Node[1]);
+  if (!Text.empty()) {
+    const uint64_t Chars = Sources_->Added.Chars(At, At + Text.size());
+    if (!ExtendLast(L, At, Text.size(), Chars)) {
+      Priorities_ ^= Priorities_ << 13;
+      Priorities_ ^= Priorities_ >> 17;
+      Priorities_ ^= Priorities_ << 5;
+      TNode* Piece = Spares.Node[2];
+      Spares.Node[2] = nullptr;
+      *Piece = TNode{At, Text.size(), Chars, true, Priorities_};
+      Update(Piece);
+      L = Merge(L, Piece);
+    }
+  }
+  Root_ = Merge(L, R);
+  return TPieces(Sources_, Taken);
+}
+
+TPieces TPieceTable::Put(uint64_t Position, uint64_t Length, TPieces&& Pieces) {
+  if (!Pieces.Empty() && Pieces.Sources_ != Sources_) throw std::invalid_argument("pieces of another table");
+  if (Position > this->Length() || Length > this->Length() - Position) throw std::out_of_range("an edit past the text");
+  TSpares Spares(2);
+  TNode *L, *Rest, *Taken, *R;
+  Split(*Sources_, Root_, Position, L, Rest, Spares.Node[0]);
+  Split(*Sources_, Rest, Length, Taken, R, Spares.Node[1]);
+  Root_ = Merge(Merge(L, Pieces.Release()), R);
+  return TPieces(Sources_, Taken);
+}
+
+}  // namespace forms
