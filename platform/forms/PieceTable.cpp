@@ -112,6 +112,55 @@ bool ExtendLast(TNode* T, uint64_t AddedAt, uint64_t Bytes, uint64_t Chars) {
   return true;
 }
 
+// Adds Bytes and Chars to the last piece of T (and the sums above it).
+void GrowLast(TNode* T, uint64_t Bytes, uint64_t Chars) noexcept {
+  for (; T; T = T->Right) {
+    T->SumBytes += Bytes;
+    T->SumChars += Chars;
+    if (!T->Right) {
+      T->Bytes += Bytes;
+      T->Chars += Chars;
+    }
+  }
+}
+
+TNode* FirstOf(TNode* T) noexcept {
+  while (T->Left) T = T->Left;
+  return T;
+}
+
+TNode* LastOf(TNode* T) noexcept {
+  while (T->Right) T = T->Right;
+  return T;
+}
+
+// T without its first piece.
+TNode* DropFirst(TNode* T) noexcept {
+  if (!T->Left) {
+    TNode* Right = T->Right;
+    delete T;
+    return Right;
+  }
+  T->Left = DropFirst(T->Left);
+  Update(T);
+  return T;
+}
+
+// A then B; where A's last piece runs on into B's first (text deleted a key at
+// a time), the two become one.
+TNode* JoinRuns(TNode* A, TNode* B) noexcept {
+  if (A && B) {
+    const TNode* Last = LastOf(A);
+    const TNode* First = FirstOf(B);
+    if (Last->Added == First->Added && Last->Offset + Last->Bytes == First->Offset) {
+      const uint64_t Bytes = First->Bytes, Chars = First->Chars;
+      B = DropFirst(B);
+      GrowLast(A, Bytes, Chars);
+    }
+  }
+  return Merge(A, B);
+}
+
 // Calls Visit(piece, from, to) for the part of each piece within From..To, in
 // order; Base is where T's subtree starts.
 template <class TVisit>
@@ -206,7 +255,7 @@ void TPieces::Join(TPieces& Other, bool Behind) {
   if (Other.Empty()) return;
   if (!Empty() && Sources_ != Other.Sources_) throw std::invalid_argument("pieces of another table");
   if (Empty()) Sources_ = Other.Sources_;
-  Root_ = Behind ? Merge(Root_, Other.Release()) : Merge(Other.Release(), Root_);
+  Root_ = Behind ? JoinRuns(Root_, Other.Release()) : JoinRuns(Other.Release(), Root_);
 }
 
 void TPieces::Append(TPieces&& After) { Join(After, true); }
@@ -323,7 +372,7 @@ TPieces TPieceTable::Replace(uint64_t Position, uint64_t Length, std::string_vie
       L = Merge(L, Piece);
     }
   }
-  Root_ = Merge(L, R);
+  Root_ = JoinRuns(L, R);
   return TPieces(Sources_, Taken);
 }
 
@@ -334,7 +383,7 @@ TPieces TPieceTable::Put(uint64_t Position, uint64_t Length, TPieces&& Pieces) {
   TNode *L, *Rest, *Taken, *R;
   Split(*Sources_, Root_, Position, L, Rest, Spares.Node[0]);
   Split(*Sources_, Rest, Length, Taken, R, Spares.Node[1]);
-  Root_ = Merge(Merge(L, Pieces.Release()), R);
+  Root_ = JoinRuns(JoinRuns(L, Pieces.Release()), R);
   return TPieces(Sources_, Taken);
 }
 

@@ -65,6 +65,7 @@ std::string TextFrom(const TPieceTable& Text, uint64_t From, uint64_t Bytes) {
 
 TVisibleText VisibleText(const TPieceTable& Text, uint64_t From, double Width, const TMeasureText& Measure) {
   TVisibleText Out{"", 0};
+  if (Width <= 0) return Out;
   uint64_t At = From;
   double Done = 0;
   WalkMeasured(
