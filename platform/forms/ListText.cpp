@@ -25,6 +25,14 @@ TListText::TElementAt TListText::WalkBlock(int64_t Block, uint64_t Byte, int32_t
   Read_(First, N, Values);
   uint64_t At = Index_.BlockStart(Block);
   size_t I = 0;
+  // Whole stretches of values counted at once, then one value at a time.
+  constexpr size_t Stretch = 256;
+  while (I + Stretch < N) {
+    const uint64_t Next = At + ListPieceBytes(Values + I, Stretch);
+    if (Next > Byte) break;
+    At = Next;
+    I += Stretch;
+  }
   for (; I + 1 < N; ++I) {
     const uint64_t Next = At + ListElementBytes(Values[I]);
     if (Next > Byte) break;

@@ -179,22 +179,59 @@ char* WriteListPiece(char* P, const int32_t* Values, size_t Count) {
   return WriteTable(P, Values, Count);
 }
 
+namespace {
+
+// Values 0..99 counted a vector at a time: false when one is not.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) bool SmallBytesAvx2(const int32_t* V, size_t N, uint64_t& Bytes) {
+  const __m256i Largest = _mm256_set1_epi32(99), Nine = _mm256_set1_epi32(9);
+  __m256i Wide = _mm256_setzero_si256(), Two = _mm256_setzero_si256();
+  size_t I = 0;
+  for (; I + 8 <= N; I += 8) {
+    const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(V + I));
+    Wide = _mm256_or_si256(Wide, _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(X, Largest), Largest),
+                                                  _mm256_set1_epi32(-1)));
+    Two = _mm256_sub_epi32(Two, _mm256_cmpgt_epi32(X, Nine));  // -1 for each value past one digit
+  }
+  if (!_mm256_testz_si256(Wide, Wide)) return false;
+  alignas(32) uint32_t Lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes), Two);
+  uint64_t Count = 0;
+  for (uint32_t L : Lanes) Count += L;
+  for (; I < N; ++I) {
+    const auto U = static_cast<uint32_t>(V[I]);
+    if (U > 99) return false;
+    Count += U > 9;
+  }
+  Bytes += 3 * N + Count;
+  return true;
+}
+#endif
+
+bool SmallBytes(const int32_t* V, size_t N, uint64_t& Bytes) {
+#if defined(__x86_64__)
+  if (CurrentVectorPath() != TVectorPath::Sse2) return SmallBytesAvx2(V, N, Bytes);
+#endif
+  uint32_t Wide = 0, TwoDigits = 0;
+  for (size_t I = 0; I < N; ++I) {
+    const auto U = static_cast<uint32_t>(V[I]);
+    Wide |= static_cast<uint32_t>(U > 99);
+    TwoDigits += static_cast<uint32_t>(U > 9);
+  }
+  if (Wide != 0) return false;
+  Bytes += 3 * N + TwoDigits;
+  return true;
+}
+
+}  // namespace
+
 uint64_t ListPieceBytes(const int32_t* Values, size_t Count) {
   uint64_t Bytes = 0;
   constexpr size_t Stretch = 4096;  // a count of two-digit values fits 32 bits
   for (size_t From = 0; From < Count; From += Stretch) {
     const size_t N = std::min(Count - From, Stretch);
     const int32_t* V = Values + From;
-    uint32_t Wide = 0, TwoDigits = 0;
-    for (size_t I = 0; I < N; ++I) {
-      const auto U = static_cast<uint32_t>(V[I]);
-      Wide |= static_cast<uint32_t>(U > 99);
-      TwoDigits += static_cast<uint32_t>(U > 9);
-    }
-    if (Wide == 0) {
-      Bytes += 3 * N + TwoDigits;
-      continue;
-    }
+    if (SmallBytes(V, N, Bytes)) continue;
     for (size_t I = 0; I < N; ++I) Bytes += ListElementBytes(V[I]);
   }
   return Bytes;

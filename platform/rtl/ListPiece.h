@@ -18,11 +18,11 @@ char* WriteListPiece(char* P, const int32_t* Values, size_t Count);
 
 // The bytes of "  " and the decimal text of V.
 constexpr size_t ListElementBytes(int32_t V) {
-  uint32_t U = V < 0 ? 0u - static_cast<uint32_t>(V) : static_cast<uint32_t>(V);
+  const uint32_t U = V < 0 ? 0u - static_cast<uint32_t>(V) : static_cast<uint32_t>(V);
   size_t Bytes = V < 0 ? 4 : 3;
-  while (U >= 10) {
-    U /= 10;
+  for (uint32_t Power = 10; U >= Power; Power *= 10) {
     ++Bytes;
+    if (Power == 1000000000u) break;
   }
   return Bytes;
 }
