@@ -168,8 +168,12 @@ int Peak(int64_t Count) {
 
 }  // namespace
 
-BENCHMARK(BM_CreateElements)->Name("model/CreateElements")->Arg(Ten7)->Arg(Largest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CreateWithModel)->Name("model/CreateWithModel")->Arg(Ten7)->Arg(Largest)->Unit(benchmark::kMillisecond);
+// At the largest count one iteration takes most of a second, and the system's
+// clearing of 2 GiB of new storage varies from one to the next: three a repetition.
+BENCHMARK(BM_CreateElements)->Name("model/CreateElements")->Arg(Ten7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateElements)->Name("model/CreateElements")->Arg(Largest)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateWithModel)->Name("model/CreateWithModel")->Arg(Ten7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateWithModel)->Name("model/CreateWithModel")->Arg(Largest)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedView)->Name("model/SortedView")->Arg(Ten7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read100)->Name("read/Read100")->Arg(Ten4)->Arg(Ten7)->Arg(Largest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeText)->Name("read/WholeText")->Arg(Ten7)->Unit(benchmark::kMicrosecond);
