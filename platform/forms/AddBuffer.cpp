@@ -14,14 +14,19 @@ namespace {
 constexpr uint64_t FirstChunk = 4096, LargestChunk = uint64_t{1} << 20;
 
 bool Continues(char C) { return (static_cast<unsigned char>(C) & 0xC0) == 0x80; }
-
-uint64_t CountChars(const char* P, size_t N) {
-  uint64_t Count = 0;
-  for (size_t I = 0; I < N; ++I) Count += !Continues(P[I]);
-  return Count;
-}
+// The UTF-16 units of the character a byte starts (0 for a continuation).
+uint64_t UnitsOf(char C) { return Continues(C) ? 0 : static_cast<unsigned char>(C) >= 0xF0 ? 2 : 1; }
 
 }  // namespace
+
+TTextCount CountText(const char* P, size_t N) noexcept {
+  TTextCount Count;
+  for (size_t I = 0; I < N; ++I) {
+    Count.Chars += !Continues(P[I]);
+    Count.Units += UnitsOf(P[I]);
+  }
+  return Count;
+}
 
 uint64_t TAddBuffer::Append(std::string_view Text) {
   const uint64_t Start = Size_;
@@ -37,7 +42,7 @@ uint64_t TAddBuffer::Append(std::string_view Text) {
       End += Size;
       ChunkStarts_.push_back(End);
     }
-    CharIndex_.reserve((Start + Text.size()) / Stride + 1);
+    Index_.reserve((Start + Text.size()) / Stride + 1);
   } catch (const std::bad_alloc&) {
     Chunks_.resize(OldChunks);
     ChunkStarts_.resize(OldStarts);
@@ -55,8 +60,8 @@ uint64_t TAddBuffer::Append(std::string_view Text) {
   while (At < Start + Text.size()) {
     const uint64_t Boundary = (At / Stride + 1) * Stride;
     const uint64_t To = std::min<uint64_t>(Boundary, Start + Text.size());
-    Chars_ += CountChars(Text.data() + (At - Start), To - At);
-    if (To == Boundary) CharIndex_.push_back(Chars_);
+    Counted_ += CountText(Text.data() + (At - Start), To - At);
+    if (To == Boundary) Index_.push_back(Counted_);
     At = To;
   }
   Size_ = Start + Text.size();
@@ -77,30 +82,31 @@ void TAddBuffer::Read(uint64_t From, uint64_t To, char* Out) const {
   }
 }
 
-uint64_t TAddBuffer::CharsBefore(uint64_t Byte) const {
+TTextCount TAddBuffer::CountBefore(uint64_t Byte) const {
   const uint64_t Entry = Byte / Stride;
-  uint64_t Count = CharIndex_[Entry];
-  // At most a stride, through at most two chunks (every chunk is a whole number of strides).
+  // At most a stride, within one chunk (every chunk is a whole number of strides).
   char Walk[Stride];
   Read(Entry * Stride, Byte, Walk);
-  return Count + CountChars(Walk, Byte - Entry * Stride);
+  return Index_[Entry] + CountText(Walk, Byte - Entry * Stride);
 }
 
-uint64_t TAddBuffer::ByteAfter(uint64_t From, uint64_t Chars) const {
-  const uint64_t Target = CharsBefore(From) + Chars;
+uint64_t TAddBuffer::ByteAfter(uint64_t From, uint64_t Count, bool Units) const {
+  const auto Of = [Units](const TTextCount& C) { return Units ? C.Units : C.Chars; };
+  const uint64_t Target = Of(CountBefore(From)) + Count;
   // The last index entry at or before the target, then a walk of its stride.
-  const uint64_t Entry =
-      static_cast<uint64_t>(std::upper_bound(CharIndex_.begin(), CharIndex_.end(), Target) - CharIndex_.begin()) - 1;
-  uint64_t At = std::max(Entry * Stride, From), Count = CharsBefore(At);
+  const uint64_t Entry = static_cast<uint64_t>(std::upper_bound(Index_.begin(), Index_.end(), Target,
+                                                                [&](uint64_t T, const TTextCount& C) { return T < Of(C); }) -
+                                               Index_.begin()) - 1;
+  uint64_t At = std::max(Entry * Stride, From), Counted = Of(CountBefore(At));
   char Walk[256];
   while (At < Size_) {
     const uint64_t N = std::min<uint64_t>(sizeof Walk, Size_ - At);
     Read(At, At + N, Walk);
     for (uint64_t I = 0; I < N; ++I, ++At) {
-      if (!Continues(Walk[I])) {
-        if (Count == Target) return At;
-        ++Count;
-      }
+      const uint64_t Step = Units ? UnitsOf(Walk[I]) : !Continues(Walk[I]);
+      if (Step == 0) continue;
+      if (Counted + Step > Target) return At;
+      Counted += Step;
     }
   }
   return At;
@@ -108,7 +114,7 @@ uint64_t TAddBuffer::ByteAfter(uint64_t From, uint64_t Chars) const {
 
 size_t TAddBuffer::MemoryBytes() const noexcept {
   return (ChunkStarts_.empty() ? 0 : ChunkStarts_.back()) + ChunkStarts_.capacity() * sizeof(uint64_t) +
-         CharIndex_.capacity() * sizeof(uint64_t) + Chunks_.capacity() * sizeof(Chunks_[0]);
+         Index_.capacity() * sizeof(TTextCount) + Chunks_.capacity() * sizeof(Chunks_[0]);
 }
 
 }  // namespace forms

@@ -1,6 +1,7 @@
 // The piece table: its treap of pieces, edits, reads and offsets.
 #include "platform/forms/PieceTable.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -12,13 +13,14 @@ namespace forms {
 struct TPieceNode {
   uint64_t Offset;  // into the view or the added text
   uint64_t Bytes;
-  uint64_t Chars;
+  TTextCount Count;
   bool Added;       // from the added text, else from the view
   uint32_t Priority;
   TPieceNode* Left = nullptr;
   TPieceNode* Right = nullptr;
   // Of the subtree.
-  uint64_t SumBytes = 0, SumChars = 0;
+  uint64_t SumBytes = 0;
+  TTextCount SumText;
   size_t SumCount = 0;
 };
 
@@ -27,12 +29,24 @@ namespace {
 using TNode = TPieceNode;
 
 uint64_t BytesOf(const TNode* T) { return T ? T->SumBytes : 0; }
-uint64_t CharsOf(const TNode* T) { return T ? T->SumChars : 0; }
+TTextCount TextOf(const TNode* T) { return T ? T->SumText : TTextCount{}; }
 size_t CountOf(const TNode* T) { return T ? T->SumCount : 0; }
+
+// Sets T to a piece of its own (no children but Right); its sums follow.
+void SetPiece(TNode* T, uint64_t Offset, uint64_t Bytes, const TTextCount& Count, bool Added, uint32_t Priority,
+              TNode* Right = nullptr) noexcept {
+  T->Offset = Offset;
+  T->Bytes = Bytes;
+  T->Count = Count;
+  T->Added = Added;
+  T->Priority = Priority;
+  T->Left = nullptr;
+  T->Right = Right;
+}
 
 void Update(TNode* T) {
   T->SumBytes = BytesOf(T->Left) + T->Bytes + BytesOf(T->Right);
-  T->SumChars = CharsOf(T->Left) + T->Chars + CharsOf(T->Right);
+  T->SumText = TextOf(T->Left) + T->Count + TextOf(T->Right);
   T->SumCount = CountOf(T->Left) + 1 + CountOf(T->Right);
 }
 
@@ -58,9 +72,9 @@ TNode* Merge(TNode* A, TNode* B) noexcept {
   return B;
 }
 
-// The characters of the first Bytes bytes of piece T.
-uint64_t PrefixChars(const TPieceSources& S, const TNode* T, uint64_t Bytes) {
-  return T->Added ? S.Added.Chars(T->Offset, T->Offset + Bytes) : Bytes;
+// The count of the first Bytes bytes of piece T.
+TTextCount PrefixCount(const TPieceSources& S, const TNode* T, uint64_t Bytes) {
+  return T->Added ? S.Added.Count(T->Offset, T->Offset + Bytes) : AsciiCount(Bytes);
 }
 
 // L gets the first At bytes of T, R the rest; a piece that straddles At is cut
@@ -81,13 +95,13 @@ void Split(const TPieceSources& S, TNode* T, uint64_t At, TNode*& L, TNode*& R, 
     L = T;
   } else {
     const uint64_t K = At - Left;
-    const uint64_t FirstChars = PrefixChars(S, T, K);
+    const TTextCount First = PrefixCount(S, T, K);
     TNode* Second = Spare;
     Spare = nullptr;
     // The second half keeps T's priority, above everything in T's right subtree.
-    *Second = TNode{T->Offset + K, T->Bytes - K, T->Chars - FirstChars, T->Added, T->Priority, nullptr, T->Right};
+    SetPiece(Second, T->Offset + K, T->Bytes - K, T->Count - First, T->Added, T->Priority, T->Right);
     T->Bytes = K;
-    T->Chars = FirstChars;
+    T->Count = First;
     T->Right = nullptr;
     Update(Second);
     Update(T);
@@ -98,28 +112,28 @@ void Split(const TPieceSources& S, TNode* T, uint64_t At, TNode*& L, TNode*& R, 
 
 // Makes the last piece of T longer by Bytes added bytes when it ends where
 // they start (typing on at the caret); false when it does not.
-bool ExtendLast(TNode* T, uint64_t AddedAt, uint64_t Bytes, uint64_t Chars) {
+bool ExtendLast(TNode* T, uint64_t AddedAt, uint64_t Bytes, const TTextCount& Count) {
   if (!T) return false;
-  const bool Extended = T->Right ? ExtendLast(T->Right, AddedAt, Bytes, Chars)
+  const bool Extended = T->Right ? ExtendLast(T->Right, AddedAt, Bytes, Count)
                                  : T->Added && T->Offset + T->Bytes == AddedAt;
   if (!Extended) return false;
   if (!T->Right) {
     T->Bytes += Bytes;
-    T->Chars += Chars;
+    T->Count += Count;
   }
   T->SumBytes += Bytes;
-  T->SumChars += Chars;
+  T->SumText += Count;
   return true;
 }
 
-// Adds Bytes and Chars to the last piece of T (and the sums above it).
-void GrowLast(TNode* T, uint64_t Bytes, uint64_t Chars) noexcept {
+// Adds Bytes and Count to the last piece of T (and the sums above it).
+void GrowLast(TNode* T, uint64_t Bytes, const TTextCount& Count) noexcept {
   for (; T; T = T->Right) {
     T->SumBytes += Bytes;
-    T->SumChars += Chars;
+    T->SumText += Count;
     if (!T->Right) {
       T->Bytes += Bytes;
-      T->Chars += Chars;
+      T->Count += Count;
     }
   }
 }
@@ -153,9 +167,10 @@ TNode* JoinRuns(TNode* A, TNode* B) noexcept {
     const TNode* Last = LastOf(A);
     const TNode* First = FirstOf(B);
     if (Last->Added == First->Added && Last->Offset + Last->Bytes == First->Offset) {
-      const uint64_t Bytes = First->Bytes, Chars = First->Chars;
+      const uint64_t Bytes = First->Bytes;
+      const TTextCount Count = First->Count;
       B = DropFirst(B);
-      GrowLast(A, Bytes, Chars);
+      GrowLast(A, Bytes, Count);
     }
   }
   return Merge(A, B);
@@ -270,7 +285,8 @@ TPieceTable::TPieceTable(std::shared_ptr<const TListText> View) : TPieceTable() 
   const uint64_t Length = View ? View->Length() : 0;
   Sources_->View = std::move(View);
   if (Length > 0) {
-    Root_ = new TNode{0, Length, Length, false, Priorities_};
+    Root_ = new TNode;
+    SetPiece(Root_, 0, Length, AsciiCount(Length), false, Priorities_);
     Update(Root_);
   }
 }
@@ -298,7 +314,8 @@ TPieceTable& TPieceTable::operator=(TPieceTable&& Other) noexcept {
 TPieceTable::~TPieceTable() { Free(Root_); }
 
 uint64_t TPieceTable::Length() const noexcept { return BytesOf(Root_); }
-uint64_t TPieceTable::Chars() const noexcept { return CharsOf(Root_); }
+uint64_t TPieceTable::Chars() const noexcept { return TextOf(Root_).Chars; }
+uint64_t TPieceTable::Units() const noexcept { return TextOf(Root_).Units; }
 size_t TPieceTable::PieceCount() const noexcept { return CountOf(Root_); }
 size_t TPieceTable::MemoryBytes() const noexcept {
   return CountOf(Root_) * sizeof(TNode) + (Sources_ ? Sources_->Added.MemoryBytes() : 0);
@@ -309,41 +326,46 @@ void TPieceTable::Read(uint64_t From, uint64_t To, char* Out) const {
 }
 
 std::string TPieceTable::Text(uint64_t From, uint64_t To) const {
+  // A range asked from outside (a screen reader's, say) is cut to the text.
+  To = std::min(To, Length());
+  From = std::min(From, To);
   std::string Out = MakeString(To - From);
   Read(From, To, Out.data());
   return Out;
 }
 
-uint64_t TPieceTable::CharOf(uint64_t Byte) const {
-  uint64_t Chars = 0;
+uint64_t TPieceTable::CountOfByte(uint64_t Byte, bool Units) const {
+  const auto Of = [Units](const TTextCount& C) { return Units ? C.Units : C.Chars; };
+  uint64_t Counted = 0;
   for (const TNode* T = Root_; T;) {
     const uint64_t Left = BytesOf(T->Left);
     if (Byte < Left) {
       T = T->Left;
     } else if (Byte < Left + T->Bytes) {
-      return Chars + CharsOf(T->Left) + PrefixChars(*Sources_, T, Byte - Left);
+      return Counted + Of(TextOf(T->Left)) + Of(PrefixCount(*Sources_, T, Byte - Left));
     } else {
-      Chars += CharsOf(T->Left) + T->Chars;
+      Counted += Of(TextOf(T->Left) + T->Count);
       Byte -= Left + T->Bytes;
       T = T->Right;
     }
   }
-  return Chars;
+  return Counted;
 }
 
-uint64_t TPieceTable::ByteOf(uint64_t Char) const {
+uint64_t TPieceTable::ByteOfCount(uint64_t Count, bool Units) const {
+  const auto Of = [Units](const TTextCount& C) { return Units ? C.Units : C.Chars; };
   uint64_t Bytes = 0;
   for (const TNode* T = Root_; T;) {
-    const uint64_t Left = CharsOf(T->Left);
-    if (Char < Left) {
+    const uint64_t Left = Of(TextOf(T->Left));
+    if (Count < Left) {
       T = T->Left;
-    } else if (Char < Left + T->Chars) {
-      const uint64_t K = Char - Left;
-      const uint64_t In = T->Added ? Sources_->Added.ByteAfter(T->Offset, K) - T->Offset : K;
+    } else if (Count < Left + Of(T->Count)) {
+      const uint64_t K = Count - Left;
+      const uint64_t In = T->Added ? Sources_->Added.ByteAfter(T->Offset, K, Units) - T->Offset : K;
       return Bytes + BytesOf(T->Left) + In;
     } else {
       Bytes += BytesOf(T->Left) + T->Bytes;
-      Char -= Left + T->Chars;
+      Count -= Left + Of(T->Count);
       T = T->Right;
     }
   }
@@ -360,14 +382,14 @@ TPieces TPieceTable::Replace(uint64_t Position, uint64_t Length, std::string_vie
   Split(*Sources_, Root_, Position, L, Rest, Spares.Node[0]);
   Split(*Sources_, Rest, Length, Taken, R, Spares.Node[1]);
   if (!Text.empty()) {
-    const uint64_t Chars = Sources_->Added.Chars(At, At + Text.size());
-    if (!ExtendLast(L, At, Text.size(), Chars)) {
+    const TTextCount Count = CountText(Text.data(), Text.size());
+    if (!ExtendLast(L, At, Text.size(), Count)) {
       Priorities_ ^= Priorities_ << 13;
       Priorities_ ^= Priorities_ >> 17;
       Priorities_ ^= Priorities_ << 5;
       TNode* Piece = Spares.Node[2];
       Spares.Node[2] = nullptr;
-      *Piece = TNode{At, Text.size(), Chars, true, Priorities_};
+      SetPiece(Piece, At, Text.size(), Count, true, Priorities_);
       Update(Piece);
       L = Merge(L, Piece);
     }

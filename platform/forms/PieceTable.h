@@ -1,7 +1,7 @@
 // The text of a list box with the user's edits: a piece table over the list's
 // view and the text typed and pasted into it. Pieces sit in a balanced tree
-// (a treap) that keeps each subtree's bytes and characters, so that an edit,
-// a read's start, and byte <-> character offsets cost the logarithm of the
+// (a treap) that keeps each subtree's bytes, characters and UTF-16 units, so
+// that an edit, a read's start, and byte <-> character offsets cost the logarithm of the
 // pieces, never the text's length, and memory grows with the edits only. What
 // an edit takes out comes back as TPieces, a run of pieces that holds no text
 // of its own: an undo step keeps it, and putting it back costs the same
@@ -77,14 +77,20 @@ class TPieceTable {
 
   // Bytes From..To (To <= Length()) into Out; O(log pieces + what is read).
   void Read(uint64_t From, uint64_t To, char* Out) const;
-  // The same as a string; EOutOfMemory when it cannot be had.
+  // The same as a string, the range cut to the text; EOutOfMemory when it
+  // cannot be had.
   std::string Text(uint64_t From, uint64_t To) const;
   std::string Text() const { return Text(0, Length()); }
 
   // Character offset of a byte offset and back (a byte inside a character
-  // counts as that character's start; a character past the end is Length()).
-  uint64_t CharOf(uint64_t Byte) const;
-  uint64_t ByteOf(uint64_t Char) const;
+  // counts as that character's start; a character past the end is Length()),
+  // and the same in UTF-16 units, as the Windows box counts (a unit inside a
+  // surrogate pair counts as its character's start).
+  uint64_t CharOf(uint64_t Byte) const { return CountOfByte(Byte, false); }
+  uint64_t ByteOf(uint64_t Char) const { return ByteOfCount(Char, false); }
+  uint64_t UnitOf(uint64_t Byte) const { return CountOfByte(Byte, true); }
+  uint64_t ByteOfUnit(uint64_t Unit) const { return ByteOfCount(Unit, true); }
+  uint64_t Units() const noexcept;
 
   // Puts Text in place of Length bytes at Position, as an edit box does for
   // typing, deletion and paste, and returns the pieces taken out.
@@ -98,6 +104,9 @@ class TPieceTable {
   TPieces Put(uint64_t Position, uint64_t Length, TPieces&& Pieces);
 
  private:
+  uint64_t CountOfByte(uint64_t Byte, bool Units) const;
+  uint64_t ByteOfCount(uint64_t Count, bool Units) const;
+
   std::shared_ptr<TPieceSources> Sources_;
   TPieceNode* Root_ = nullptr;
   uint32_t Priorities_ = 0x9E3779B9u;  // the treap's priorities: a xorshift sequence

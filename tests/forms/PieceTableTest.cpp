@@ -1,6 +1,7 @@
 // The piece table against a plain string under random edits (typing, deletion,
 // pastes of any UTF-8, pieces put back as undo does), every read and offset
-// compared; a failure prints the seed and the step.
+// (bytes, characters, UTF-16 units) compared; a failure prints the seed and
+// the step.
 #include "platform/forms/PieceTable.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,23 @@ uint64_t PlainByteOf(const std::string& S, uint64_t Char) {
   return S.size();
 }
 
+// UTF-16 units the plain way: two for a four-byte sequence.
+uint64_t UnitsOf(char C) { return Continues(C) ? 0 : static_cast<unsigned char>(C) >= 0xF0 ? 2 : 1; }
+uint64_t PlainUnitOf(const std::string& S, uint64_t Byte) {
+  uint64_t Units = 0;
+  for (uint64_t I = 0; I < Byte; ++I) Units += UnitsOf(S[I]);
+  return Units;
+}
+uint64_t PlainByteOfUnit(const std::string& S, uint64_t Unit) {
+  uint64_t Units = 0;
+  for (uint64_t I = 0; I < S.size(); ++I) {
+    if (Continues(S[I])) continue;
+    if (Units + UnitsOf(S[I]) > Unit) return I;  // a unit inside a pair: its character's start
+    Units += UnitsOf(S[I]);
+  }
+  return S.size();
+}
+
 // A character boundary of S near a random byte.
 uint64_t Boundary(const std::string& S, std::mt19937_64& G) {
   uint64_t B = S.empty() ? 0 : G() % (S.size() + 1);
@@ -50,6 +68,7 @@ std::string SomeText(std::mt19937_64& G) {
 void ExpectSame(const TPieceTable& T, const std::string& S, std::mt19937_64& G) {
   ASSERT_EQ(T.Length(), S.size());
   ASSERT_EQ(T.Chars(), PlainCharOf(S, S.size()));
+  ASSERT_EQ(T.Units(), PlainUnitOf(S, S.size()));
   for (int K = 0; K < 5; ++K) {
     const uint64_t From = S.empty() ? 0 : G() % (S.size() + 1);
     const uint64_t To = From + G() % (std::min<uint64_t>(S.size() - From, 300) + 1);
@@ -57,6 +76,9 @@ void ExpectSame(const TPieceTable& T, const std::string& S, std::mt19937_64& G) 
     ASSERT_EQ(T.CharOf(From), PlainCharOf(S, From)) << "byte " << From;
     const uint64_t Char = G() % (T.Chars() + 2);
     ASSERT_EQ(T.ByteOf(Char), PlainByteOf(S, Char)) << "char " << Char;
+    ASSERT_EQ(T.UnitOf(From), PlainUnitOf(S, From)) << "byte " << From;
+    const uint64_t Unit = G() % (T.Units() + 2);
+    ASSERT_EQ(T.ByteOfUnit(Unit), PlainByteOfUnit(S, Unit)) << "unit " << Unit;
   }
 }
 
@@ -142,6 +164,36 @@ TEST(PieceTable, DeletingAHugeListTakesPiecesNotItsText) {
   T.Put(0, 0, std::move(All));
   EXPECT_EQ(T.Text(1000, 1100), Middle);
   EXPECT_LE(T.MemoryBytes(), 4096u) << "no text of its own";
+}
+
+}  // namespace
+
+namespace {
+
+// A paste of megabytes crosses the added text's chunks and index strides.
+TEST(PieceTable, ALargePasteIsReadAndCountedAcrossItsChunks) {
+  std::string Paste;
+  for (int I = 0; Paste.size() < (size_t{3} << 20); ++I) Paste += I % 3 == 0 ? "\xF0\x9F\x98\x80" : I % 3 == 1 ? "\xC3\xA9" : "x";
+  TPieceTable T(forms_test::ViewOf(" ", forms_test::SomeValues(1000, 12)));
+  T.Replace(10, 0, "ab");
+  T.Replace(11, 0, Paste);
+  std::string S = forms_test::PlainList(" ", forms_test::SomeValues(1000, 12));
+  S.insert(10, "ab");
+  S.insert(11, Paste);
+  ASSERT_EQ(T.Length(), S.size());
+  std::mt19937_64 G(2);
+  for (uint64_t At : {uint64_t{11}, uint64_t{4096 + 11}, (uint64_t{1} << 20) - 3, uint64_t{2} << 20, S.size() - 5}) {
+    for (uint64_t Around = At - 4; Around < At + 4; ++Around) {
+      ASSERT_EQ(T.Text(Around, Around + 9), S.substr(Around, 9)) << Around;
+      ASSERT_EQ(T.CharOf(Around), PlainCharOf(S, Around)) << Around;
+      ASSERT_EQ(T.UnitOf(Around), PlainUnitOf(S, Around)) << Around;
+      const uint64_t Char = PlainCharOf(S, Around);
+      ASSERT_EQ(T.ByteOf(Char), PlainByteOf(S, Char)) << Char;
+      const uint64_t Unit = PlainUnitOf(S, Around) + 1;
+      ASSERT_EQ(T.ByteOfUnit(Unit), PlainByteOfUnit(S, Unit)) << Unit;
+    }
+  }
+  EXPECT_EQ(T.Text(), S);
 }
 
 }  // namespace
