@@ -78,7 +78,9 @@ TTextCount PrefixCount(const TPieceSources& S, const TNode* T, uint64_t Bytes) {
 }
 
 // L gets the first At bytes of T, R the rest; a piece that straddles At is cut
-// in two, the second half in Spare (which is then used up).
+// in two, the second half in Spare (which is then used up) with the priority
+// Spare was given: pieces cut from one piece again and again must not share
+// one priority, or the tree would grow into a chain.
 void Split(const TPieceSources& S, TNode* T, uint64_t At, TNode*& L, TNode*& R, TNode*& Spare) {
   if (!T) {
     L = R = nullptr;
@@ -98,15 +100,15 @@ void Split(const TPieceSources& S, TNode* T, uint64_t At, TNode*& L, TNode*& R, 
     const TTextCount First = PrefixCount(S, T, K);
     TNode* Second = Spare;
     Spare = nullptr;
-    // The second half keeps T's priority, above everything in T's right subtree.
-    SetPiece(Second, T->Offset + K, T->Bytes - K, T->Count - First, T->Added, T->Priority, T->Right);
+    TNode* Right = T->Right;
+    SetPiece(Second, T->Offset + K, T->Bytes - K, T->Count - First, T->Added, Second->Priority);
+    Update(Second);
     T->Bytes = K;
     T->Count = First;
     T->Right = nullptr;
-    Update(Second);
     Update(T);
     L = T;
-    R = Second;
+    R = Merge(Second, Right);
   }
 }
 
@@ -209,12 +211,24 @@ std::string MakeString(uint64_t Size) {
   return Out;
 }
 
-// Up to Count nodes taken before an edit changes anything.
+// The next priority of a table's treap: a xorshift sequence.
+uint32_t NextPriority(uint32_t& State) noexcept {
+  State ^= State << 13;
+  State ^= State >> 17;
+  State ^= State << 5;
+  return State;
+}
+
+// Up to Count nodes taken before an edit changes anything, each with a
+// priority of its own.
 struct TSpares {
   TNode* Node[3] = {};
-  explicit TSpares(int Count) {
+  TSpares(int Count, uint32_t& Priorities) {
     try {
-      for (int I = 0; I < Count; ++I) Node[I] = new TNode{};
+      for (int I = 0; I < Count; ++I) {
+        Node[I] = new TNode{};
+        Node[I]->Priority = NextPriority(Priorities);
+      }
     } catch (const std::bad_alloc&) {
       Release();
       throw EOutOfMemory();
@@ -317,6 +331,13 @@ uint64_t TPieceTable::Length() const noexcept { return BytesOf(Root_); }
 uint64_t TPieceTable::Chars() const noexcept { return TextOf(Root_).Chars; }
 uint64_t TPieceTable::Units() const noexcept { return TextOf(Root_).Units; }
 size_t TPieceTable::PieceCount() const noexcept { return CountOf(Root_); }
+
+size_t TPieceTable::Height() const noexcept {
+  const auto Of = [](const auto& Self, const TNode* T) -> size_t {
+    return T ? 1 + std::max(Self(Self, T->Left), Self(Self, T->Right)) : 0;
+  };
+  return Of(Of, Root_);
+}
 size_t TPieceTable::MemoryBytes() const noexcept {
   return CountOf(Root_) * sizeof(TNode) + (Sources_ ? Sources_->Added.MemoryBytes() : 0);
 }
@@ -375,7 +396,7 @@ uint64_t TPieceTable::ByteOfCount(uint64_t Count, bool Units) const {
 TPieces TPieceTable::Replace(uint64_t Position, uint64_t Length, std::string_view Text) {
   if (Position > this->Length() || Length > this->Length() - Position) throw std::out_of_range("an edit past the text");
   if (Length == 0 && Text.empty()) return {};
-  TSpares Spares(3);
+  TSpares Spares(3, Priorities_);
   // The only other step that can fail; after it nothing does.
   const uint64_t At = Sources_->Added.Append(Text);
   TNode *L, *Rest, *Taken, *R;
@@ -384,12 +405,9 @@ TPieces TPieceTable::Replace(uint64_t Position, uint64_t Length, std::string_vie
   if (!Text.empty()) {
     const TTextCount Count = CountText(Text.data(), Text.size());
     if (!ExtendLast(L, At, Text.size(), Count)) {
-      Priorities_ ^= Priorities_ << 13;
-      Priorities_ ^= Priorities_ >> 17;
-      Priorities_ ^= Priorities_ << 5;
       TNode* Piece = Spares.Node[2];
       Spares.Node[2] = nullptr;
-      SetPiece(Piece, At, Text.size(), Count, true, Priorities_);
+      SetPiece(Piece, At, Text.size(), Count, true, Piece->Priority);
       Update(Piece);
       L = Merge(L, Piece);
     }
@@ -401,7 +419,7 @@ TPieces TPieceTable::Replace(uint64_t Position, uint64_t Length, std::string_vie
 TPieces TPieceTable::Put(uint64_t Position, uint64_t Length, TPieces&& Pieces) {
   if (!Pieces.Empty() && Pieces.Sources_ != Sources_) throw std::invalid_argument("pieces of another table");
   if (Position > this->Length() || Length > this->Length() - Position) throw std::out_of_range("an edit past the text");
-  TSpares Spares(2);
+  TSpares Spares(2, Priorities_);
   TNode *L, *Rest, *Taken, *R;
   Split(*Sources_, Root_, Position, L, Rest, Spares.Node[0]);
   Split(*Sources_, Rest, Length, Taken, R, Spares.Node[1]);

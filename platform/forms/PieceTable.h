@@ -72,6 +72,8 @@ class TPieceTable {
   uint64_t Length() const noexcept;  // bytes
   uint64_t Chars() const noexcept;   // characters
   size_t PieceCount() const noexcept;
+  // The tree's height, for tests: about the logarithm of the pieces.
+  size_t Height() const noexcept;
   // The memory the table holds: its pieces and the added text (the view's is its own).
   size_t MemoryBytes() const noexcept;
 
@@ -109,7 +111,7 @@ class TPieceTable {
 
   std::shared_ptr<TPieceSources> Sources_;
   TPieceNode* Root_ = nullptr;
-  uint32_t Priorities_ = 0x9E3779B9u;  // the treap's priorities: a xorshift sequence
+  uint32_t Priorities_ = 0x9E3779B9u;  // the state of the treap's priorities
 };
 
 }  // namespace forms

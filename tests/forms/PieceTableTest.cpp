@@ -134,6 +134,16 @@ TEST(PieceTable, EditsAndUndoneEditsAgreeWithAPlainString) {
   }
 }
 
+// Pieces cut again and again out of one piece (the view) keep the tree low.
+TEST(PieceTable, ManyEditsAcrossTheViewKeepTheTreeLow) {
+  TPieceTable T(forms_test::ViewOf(" ", forms_test::SomeValues(100000, 10), 8192));
+  std::mt19937_64 G(6);
+  for (int K = 0; K < 20000; ++K) T.Replace(G() % (T.Length() - 1), 1, "");  // each cuts a piece of the view
+  const size_t Pieces = T.PieceCount();
+  EXPECT_GT(Pieces, 15000u);
+  EXPECT_LT(T.Height(), 60u) << Pieces << " pieces";  // log2(30000) is 15; a treap stays within a few times it
+}
+
 TEST(PieceTable, TypingAtTheCaretJoinsOnePiece) {
   TPieceTable T(forms_test::ViewOf(" ", forms_test::SomeValues(1000, 9)));
   const uint64_t Middle = T.Length() / 2;
