@@ -141,7 +141,7 @@ TEST(PieceTable, ManyEditsAcrossTheViewKeepTheTreeLow) {
   for (int K = 0; K < 20000; ++K) T.Replace(G() % (T.Length() - 1), 1, "");  // each cuts a piece of the view
   const size_t Pieces = T.PieceCount();
   EXPECT_GT(Pieces, 15000u);
-  EXPECT_LT(T.Height(), 60u) << Pieces << " pieces";  // log2(30000) is 15; a treap stays within a few times it
+  EXPECT_LT(T.Height(), 60u) << Pieces << " pieces";  // their logarithm is 14; a treap stays within a few times it
 }
 
 TEST(PieceTable, TypingAtTheCaretJoinsOnePiece) {
