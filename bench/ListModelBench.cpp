@@ -22,6 +22,7 @@
 #include "numbers/ValueRuns.h"
 #include "platform/forms/ListEditText.h"
 #include "platform/forms/ListText.h"
+#include "platform/rtl/Random.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -67,6 +68,41 @@ void BM_CreateWithModel(benchmark::State& State) {
     benchmark::ClobberMemory();
   }
   State.counters["model_bytes"] = static_cast<double>(Edit2.Table().MemoryBytes());
+}
+
+// The same two fills into storage already mapped, where the system's clearing
+// of new pages (most of "kreiraj"'s time at the largest count, and varying)
+// does not hide what the record adds: the generator alone, and with the
+// drawn order's record and the text lengths.
+int32_t* WarmStorage(int64_t Count) {
+  static std::unique_ptr<int32_t[]> Storage;
+  static int64_t Length = 0;
+  if (Length < Count) {
+    Storage.reset();
+    Storage.reset(new int32_t[static_cast<size_t>(Count)]);
+    std::memset(Storage.get(), 1, static_cast<size_t>(Count) * sizeof(int32_t));
+    Length = Count;
+  }
+  return Storage.get();
+}
+
+void BM_FillWarm(benchmark::State& State) {
+  int32_t* Out = WarmStorage(State.range(0));
+  RandSeed(3);
+  for (auto _ : State) {
+    RandomFill(Out, static_cast<size_t>(State.range(0)), 100);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_DrawnFillWarm(benchmark::State& State) {
+  int32_t* Out = WarmStorage(State.range(0));
+  RandSeed(3);
+  for (auto _ : State) {
+    TDrawnList D = TDrawnList::Fill(Out, static_cast<size_t>(State.range(0)), 100);
+    benchmark::DoNotOptimize(D.Count());
+    benchmark::ClobberMemory();
+  }
 }
 
 // The sorted list's view made after the sort, against the sort itself.
@@ -174,6 +210,8 @@ BENCHMARK(BM_CreateElements)->Name("model/CreateElements")->Arg(Ten7)->Unit(benc
 BENCHMARK(BM_CreateElements)->Name("model/CreateElements")->Arg(Largest)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateWithModel)->Name("model/CreateWithModel")->Arg(Ten7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateWithModel)->Name("model/CreateWithModel")->Arg(Largest)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillWarm)->Name("model/RandomFill-warm")->Arg(Ten7)->Arg(Largest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawnFillWarm)->Name("model/DrawnFill-warm")->Arg(Ten7)->Arg(Largest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedView)->Name("model/SortedView")->Arg(Ten7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read100)->Name("read/Read100")->Arg(Ten4)->Arg(Ten7)->Arg(Largest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeText)->Name("read/WholeText")->Arg(Ten7)->Unit(benchmark::kMicrosecond);

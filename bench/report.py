@@ -10,6 +10,7 @@ at the end when there is none.
 import datetime
 import json
 import os
+import re
 import statistics
 import sys
 
@@ -179,15 +180,20 @@ def main(argv):
         lm = {}
         for b in load(list_path)["benchmarks"]:
             if b.get("aggregate_name") == "median" and not b.get("error_occurred"):
-                lm[run_name(b)] = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+                name = re.sub(r"/iterations:\d+", "", run_name(b))
+                lm[name] = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
         for n in (n7, 536_870_911):
             fill_n, model_n = lm.get(f"model/CreateElements/{n}"), lm.get(f"model/CreateWithModel/{n}")
             if fill_n and model_n:
-                extra = (model_n - fill_n) / fill_n
                 t.add(f'list box model made by "kreiraj" at {decade(n)} (the drawn order kept, the list\'s index)',
                       f"`CreateDrawnElements` and `Edit2`'s model {ms(model_n)} ms",
-                      f"`CreateElements` alone, {ms(fill_n)} ms", f"{times(max(extra, 0))} its time more",
-                      "≤ 0.5× more", extra <= 0.5)
+                      f"`CreateElements` alone, {ms(fill_n)} ms", f"{times(model_n / fill_n)} its time",
+                      "≤ 1.5× (the model ≤ 0.5× of it)", model_n / fill_n <= 1.5)
+            warm, drawn = lm.get(f"model/RandomFill-warm/{n}"), lm.get(f"model/DrawnFill-warm/{n}")
+            if warm and drawn:
+                t.add("", f"the same fill with its record into storage already mapped, {ms(drawn)} ms",
+                      f"`RandomFill` alone into the same storage, {ms(warm)} ms", f"{times(drawn / warm)} its time",
+                      "report (what the record adds)", True)
         whole = lm.get(f"read/WholeText/{n7}")
         for n in (n7, 536_870_911):
             r = lm.get(f"read/Read100/{n}")

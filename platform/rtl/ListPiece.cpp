@@ -181,23 +181,58 @@ char* WriteListPiece(char* P, const int32_t* Values, size_t Count) {
 
 namespace {
 
-// Values 0..99 counted a vector at a time: false when one is not.
+// Values 0..99 counted a vector at a time: false when one is not. The
+// two-digit ones are counted in two interleaved sums, the largest kept to
+// tell (unsigned, so that a negative value is large).
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) bool SmallBytesAvx2(const int32_t* V, size_t N, uint64_t& Bytes) {
-  const __m256i Largest = _mm256_set1_epi32(99), Nine = _mm256_set1_epi32(9);
-  __m256i Wide = _mm256_setzero_si256(), Two = _mm256_setzero_si256();
+  // The largest value (unsigned, so that a negative one is large) and, in two
+  // interleaved sums, minus the count of values past one digit.
+  const __m256i Nine = _mm256_set1_epi32(9);
+  __m256i Max = _mm256_setzero_si256(), TwoA = _mm256_setzero_si256(), TwoB = _mm256_setzero_si256();
   size_t I = 0;
-  for (; I + 8 <= N; I += 8) {
+  for (; I + 16 <= N; I += 16) {
     const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(V + I));
-    Wide = _mm256_or_si256(Wide, _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(X, Largest), Largest),
-                                                  _mm256_set1_epi32(-1)));
-    Two = _mm256_sub_epi32(Two, _mm256_cmpgt_epi32(X, Nine));  // -1 for each value past one digit
+    const __m256i Y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(V + I + 8));
+    Max = _mm256_max_epu32(Max, _mm256_max_epu32(X, Y));
+    TwoA = _mm256_sub_epi32(TwoA, _mm256_cmpgt_epi32(X, Nine));
+    TwoB = _mm256_sub_epi32(TwoB, _mm256_cmpgt_epi32(Y, Nine));
   }
-  if (!_mm256_testz_si256(Wide, Wide)) return false;
-  alignas(32) uint32_t Lanes[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes), Two);
+  alignas(32) uint32_t Lanes[8], Largest[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes), _mm256_add_epi32(TwoA, TwoB));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Largest), Max);
   uint64_t Count = 0;
-  for (uint32_t L : Lanes) Count += L;
+  for (int K = 0; K < 8; ++K) {
+    if (Largest[K] > 99) return false;
+    Count += Lanes[K];
+  }
+  for (; I < N; ++I) {
+    const auto U = static_cast<uint32_t>(V[I]);
+    if (U > 99) return false;
+    Count += U > 9;
+  }
+  Bytes += 3 * N + Count;
+  return true;
+}
+
+__attribute__((target("avx512f,avx512bw"))) bool SmallBytesAvx512(const int32_t* V, size_t N, uint64_t& Bytes) {
+  const __m512i Nine = _mm512_set1_epi32(9), One = _mm512_set1_epi32(1);
+  __m512i Max = _mm512_setzero_si512(), TwoA = _mm512_setzero_si512(), TwoB = _mm512_setzero_si512();
+  size_t I = 0;
+  for (; I + 32 <= N; I += 32) {
+    const __m512i X = _mm512_loadu_si512(V + I), Y = _mm512_loadu_si512(V + I + 16);
+    Max = _mm512_max_epu32(Max, _mm512_max_epu32(X, Y));
+    TwoA = _mm512_mask_add_epi32(TwoA, _mm512_cmpgt_epu32_mask(X, Nine), TwoA, One);
+    TwoB = _mm512_mask_add_epi32(TwoB, _mm512_cmpgt_epu32_mask(Y, Nine), TwoB, One);
+  }
+  alignas(64) uint32_t Lanes[16], Largest[16];
+  _mm512_store_si512(Lanes, _mm512_add_epi32(TwoA, TwoB));
+  _mm512_store_si512(Largest, Max);
+  uint64_t Count = 0;
+  for (int K = 0; K < 16; ++K) {
+    if (Largest[K] > 99) return false;
+    Count += Lanes[K];
+  }
   for (; I < N; ++I) {
     const auto U = static_cast<uint32_t>(V[I]);
     if (U > 99) return false;
@@ -210,7 +245,11 @@ __attribute__((target("avx2"))) bool SmallBytesAvx2(const int32_t* V, size_t N, 
 
 bool SmallBytes(const int32_t* V, size_t N, uint64_t& Bytes) {
 #if defined(__x86_64__)
-  if (CurrentVectorPath() != TVectorPath::Sse2) return SmallBytesAvx2(V, N, Bytes);
+  switch (CurrentVectorPath()) {
+    case TVectorPath::Avx512: return SmallBytesAvx512(V, N, Bytes);
+    case TVectorPath::Avx2: return SmallBytesAvx2(V, N, Bytes);
+    case TVectorPath::Sse2: break;
+  }
 #endif
   uint32_t Wide = 0, TwoDigits = 0;
   for (size_t I = 0; I < N; ++I) {
