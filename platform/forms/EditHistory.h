@@ -59,6 +59,12 @@ class TEditHistory {
   // the bound goes with the steps beyond it, then the oldest steps go first,
   // then the undone ones furthest from the text as it is.
   size_t Bytes() const noexcept { return Bytes_; }
+  // Calls Visit(THeldText&) for what every step holds (for a text that moves
+  // its own storage; the held text must keep its size).
+  template <class TVisit>
+  void ForEachHeld(const TVisit& Visit) {
+    for (TStep& Step : Steps_) Visit(Step.Held);
+  }
   size_t Bound() const noexcept { return Bound_; }
   void SetBound(size_t Bytes);
 

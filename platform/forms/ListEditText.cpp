@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace forms {
 
@@ -10,6 +11,7 @@ void TListEditText::SetView(std::shared_ptr<const TListText> View) {
   TPieceTable Table(std::move(View));
   Table_ = std::move(Table);
   History_.Clear();
+  Looked_ = 0;
   Caret_ = Anchor_ = Size();
 }
 
@@ -17,6 +19,7 @@ void TListEditText::SetText(std::string_view Text) {
   TPieceTable Table(Text);
   Table_ = std::move(Table);
   History_.Clear();
+  Looked_ = 0;
   Caret_ = Anchor_ = Size();
 }
 
@@ -24,6 +27,19 @@ void TListEditText::Edit(size_t Position, size_t Length, std::string_view Text, 
   TPieces Removed = Table_.Replace(Position, Length, Text);
   History_.Record(Position, THeldText(std::move(Removed)), Text.size(), Kind);
   Caret_ = Anchor_ = Position + Text.size();
+  Collect();
+}
+
+void TListEditText::Collect() {
+  constexpr uint64_t Least = uint64_t{1} << 20;  // a small store is never worth it
+  const uint64_t Size = Table_.AddedBytes();
+  if (Size < Least || Size < 2 * Looked_) return;
+  std::vector<TPieces*> Held;
+  History_.ForEachHeld([&](THeldText& H) {
+    if (H.IsPieces()) Held.push_back(&H.Pieces());
+  });
+  if (2 * Table_.LiveAddedBytes(Held) < Size) Table_.CompactAdded(Held);
+  Looked_ = Table_.AddedBytes();
 }
 
 void TListEditText::Select(size_t Anchor, size_t Caret) noexcept {

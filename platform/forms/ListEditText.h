@@ -39,6 +39,14 @@ class TListEditText final : public TEditText {
   THeldText Exchange(size_t Position, size_t Length, THeldText& Held, size_t From, size_t To) override;
 
  private:
+  // Text pasted and then undone, or held by steps the history's bound has
+  // dropped, stays in the added text until that is rewritten: whenever it has
+  // doubled since the last look, it is rewritten when less than half is live,
+  // so that its memory stays within about twice what the table and the history
+  // show, at an amortized cost of a copy per added byte.
+  void Collect();
+  uint64_t Looked_ = 0;  // the added text's size at the last look
+
   TPieceTable Table_;
   TEditHistory History_;
   size_t Caret_ = 0, Anchor_ = 0;

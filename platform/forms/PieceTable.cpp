@@ -428,3 +428,57 @@ TPieces TPieceTable::Put(uint64_t Position, uint64_t Length, TPieces&& Pieces) {
 }
 
 }  // namespace forms
+
+namespace forms {
+
+namespace {
+
+// Every added piece of T, in order.
+template <class TVisit>
+void ForEachAdded(TNode* T, const TVisit& Visit) {
+  while (T) {
+    ForEachAdded(T->Left, Visit);
+    if (T->Added) Visit(T);
+    T = T->Right;
+  }
+}
+
+}  // namespace
+
+uint64_t TPieceTable::LiveAddedBytes(const std::vector<TPieces*>& Held) const noexcept {
+  uint64_t Live = 0;
+  const auto Add = [&](TNode* P) { Live += P->Bytes; };
+  ForEachAdded(Root_, Add);
+  for (TPieces* H : Held)
+    if (H->Sources_ == Sources_) ForEachAdded(H->Root_, Add);
+  return Live;
+}
+
+bool TPieceTable::CompactAdded(const std::vector<TPieces*>& Held) {
+  // Each added byte is in at most one piece (pieces move, they are never
+  // copied), so the live bytes are copied once each, into a new store taken
+  // before any offset changes.
+  std::vector<TNode*> Pieces;
+  TAddBuffer Compacted;
+  try {
+    const auto Take = [&](TNode* P) { Pieces.push_back(P); };
+    ForEachAdded(Root_, Take);
+    for (TPieces* H : Held)
+      if (H->Sources_ == Sources_) ForEachAdded(H->Root_, Take);
+    std::string Piece;
+    std::vector<uint64_t> Offsets;
+    Offsets.reserve(Pieces.size());
+    for (const TNode* P : Pieces) {
+      Piece.resize(P->Bytes);
+      Sources_->Added.Read(P->Offset, P->Offset + P->Bytes, Piece.data());
+      Offsets.push_back(Compacted.Append(Piece));
+    }
+    for (size_t I = 0; I < Pieces.size(); ++I) Pieces[I]->Offset = Offsets[I];
+  } catch (const std::exception&) {  // no memory for the new store: the old one stays
+    return false;
+  }
+  Sources_->Added = std::move(Compacted);
+  return true;
+}
+
+}  // namespace forms

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/forms/AddBuffer.h"
 #include "platform/forms/ListText.h"
@@ -104,6 +105,15 @@ class TPieceTable {
   // for pieces of another table, std::out_of_range as Replace; EOutOfMemory
   // with nothing changed.
   TPieces Put(uint64_t Position, uint64_t Length, TPieces&& Pieces);
+
+  // The added text's bytes, and those that the table and Held (runs taken out
+  // of it, as an undo history keeps them) still show: what an undone paste
+  // leaves behind is the difference.
+  uint64_t AddedBytes() const noexcept { return Sources_->Added.Size(); }
+  uint64_t LiveAddedBytes(const std::vector<TPieces*>& Held) const noexcept;
+  // Rewrites the added text with only the live bytes, in place for the table
+  // and Held; false, with nothing changed, when the new store cannot be had.
+  bool CompactAdded(const std::vector<TPieces*>& Held);
 
  private:
   uint64_t CountOfByte(uint64_t Byte, bool Units) const;

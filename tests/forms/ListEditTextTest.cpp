@@ -121,3 +121,30 @@ TEST(ListEditText, UndoingTheDeletionOfAHugeListCopiesNoneOfIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pastes undone again and again leave their text behind in the added store;
+// it is rewritten with what the box and its history still show, and the
+// history still redoes the last one.
+TEST(ListEditText, PastesUndoneAgainAndAgainDoNotPileUp) {
+  forms::TListEditText List;
+  List.SetView(forms_test::ViewOf(" ", forms_test::SomeValues(10000, 8)));
+  List.Edit(5, 0, "kept", TEditKind::Typing);
+  const std::string Before = List.Table().Text();
+  std::string Paste;
+  for (int Round = 0; Round < 12; ++Round) {
+    Paste.assign(size_t{2} << 20, static_cast<char>('a' + Round));
+    List.Edit(100, 0, Paste, TEditKind::Other);
+    ASSERT_TRUE(List.History().Undo(List));
+    ASSERT_EQ(List.Table().Text(), Before) << "round " << Round;
+  }
+  EXPECT_LT(List.Table().AddedBytes(), uint64_t{9} << 20) << "not the 24 MiB of twelve pastes";
+  ASSERT_TRUE(List.History().Redo(List));
+  EXPECT_EQ(List.Table().Text(100, 100 + Paste.size()), Paste) << "the last paste, redone from the rewritten store";
+  ASSERT_TRUE(List.History().Undo(List));
+  ASSERT_TRUE(List.History().Undo(List));
+  EXPECT_EQ(List.Table().Text(), forms_test::PlainList(" ", forms_test::SomeValues(10000, 8)));
+}
+
+}  // namespace
