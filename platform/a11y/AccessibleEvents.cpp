@@ -16,8 +16,6 @@
 
 namespace Accessibility::detail {
 
-namespace {
-
 // ---- events ----
 
 void Signal(TNode& N, const char* Name) { g_signal_emit_by_name(N.Object, Name); }
@@ -29,6 +27,8 @@ void ChildrenChanged(TNode& Parent, TNode& Child, bool Added) {
   g_signal_emit_by_name(Parent.Object, Added ? "children-changed::add" : "children-changed::remove", Index,
                         Child.Object);
 }
+
+namespace {
 
 // An event carries at most this much of the text it names; the whole is
 // there to be read. A list of millions of elements stays out of the bus.
@@ -94,6 +94,7 @@ void Watch(void*) {
     if (Old != nullptr) atk_object_notify_state_change(Old->Object, ATK_STATE_FOCUSED, FALSE);
     if (New != nullptr) atk_object_notify_state_change(New->Object, ATK_STATE_FOCUSED, TRUE);
   }
+  WatchMenu();
   Walk(*App, [](TNode& N) {
     if (N.Kind == TNodeKind::RadioGroup && Alive(N)) {
       SyncItems(N);
@@ -263,6 +264,11 @@ class TLayer final : public TListener {
     }
   }
 
+  void MenuOpened(TMenuView& Menu) override {
+    if (!Stopped) detail::MenuOpened(Menu);
+  }
+  void MenuClosed(TMenuView& Menu) override { detail::MenuClosed(Menu); }
+
   void Stop() override {
     Stopped = true;
     Fl::remove_check(Watch);
@@ -283,13 +289,25 @@ const gchar* ToolkitVersion() { return "1.3"; }
 
 }  // namespace Accessibility::detail
 
+namespace {
+// The bus reached by NizAccessibilityConnect, off the window's thread.
+DBusConnection* Bus = nullptr;
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) bool NizAccessibilityConnect() {
+  Bus = atspi_get_a11y_bus();
+  return Bus != nullptr;
+}
+
 extern "C" __attribute__((visibility("default"))) Accessibility::TListener* NizAccessibilityStart(
     Accessibility::THost* TheHost) {
   using namespace Accessibility;
   using namespace Accessibility::detail;
   if (TheHost == nullptr || TheHost->MainForm() == nullptr) return nullptr;
   // Without a bus that answers there is nothing to serve: no loop is joined.
-  if (atspi_get_a11y_bus() == nullptr) return nullptr;
+  // The bridge takes the connection made already; one lost since would be
+  // made again here, on the window's thread, and is not.
+  if (Bus == nullptr || !dbus_connection_get_is_connected(Bus)) return nullptr;
   Host = TheHost;
   auto* Util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
   Util->get_root = Root;

@@ -18,7 +18,10 @@ class Fl_Input_;
 
 namespace Accessibility::detail {
 
-enum class TNodeKind { Application, Form, Label, Edit, Button, RadioGroup, RadioItem, ErrorBox, BoxText, BoxButton };
+enum class TNodeKind {
+  Application, Form, Label, Edit, Button, RadioGroup, RadioItem, ErrorBox, BoxText, BoxButton,
+  MenuWindow, Menu, MenuItem, MenuSeparator
+};
 
 struct TNode;
 
@@ -39,6 +42,7 @@ struct TNode {
   TControl* Control = nullptr;  // the form, the control, or an item's group
   int Item = -1;
   TErrorBoxView* Box = nullptr;
+  TMenuView* Menu = nullptr;  // an open menu's window, the menu and its rows
   std::string Name;  // what get_name handed out last
 
   // An edit box: its offsets, and what it was before a change.
@@ -52,6 +56,8 @@ struct TNode {
 
   int Checked = -2;  // a radio group: the item last told as checked
   bool Shown = false;  // a window: last told as shown
+  int Lit = -1;  // a menu: the item last told as selected
+  std::string Binding;  // a menu item: what get_keybinding handed out last
 
   ~TNode() {
     Children.clear();
@@ -101,6 +107,21 @@ void SyncItems(TNode& Group);
 void AddForm(TForm& Form);
 TNode* LabelOf(TNode& Edit);
 std::vector<TNode*> LabelledBy(TNode& Label);
+
+// Events (AccessibleEvents.cpp).
+void Signal(TNode& N, const char* Name);
+void ChildrenChanged(TNode& Parent, TNode& Child, bool Added);
+
+// The open popup menu (AccessibleMenu.cpp): its nodes, their states, places
+// and key bindings, and its events.
+extern TNode* OpenMenu;  // its window's node, null while none is open
+bool IsMenuPart(const TNode& N);
+void MenuStates(const TNode& N, AtkStateSet* Set);
+void MenuExtents(const TNode& N, gint* X, gint* Y, gint* W, gint* H, AtkCoordType Coords);
+const char* MenuKeyBinding(TNode& N);
+void MenuOpened(TMenuView& Menu);
+void MenuClosed(TMenuView& Menu);
+void WatchMenu();
 
 // The ATK side (AccessibleObject.cpp, AccessibleTextIface.cpp).
 AtkObject* NewObject(TNodeKind Kind);

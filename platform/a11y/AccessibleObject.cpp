@@ -66,6 +66,10 @@ AtkStateSet* RefStateSet(AtkObject* Object) {
     return Set;
   }
   if (N->Kind == TNodeKind::Application) return Set;
+  if (IsMenuPart(*N)) {
+    MenuStates(*N, Set);
+    return Set;
+  }
   Fl_Widget* W = WidgetOf(*N);
   if (W == nullptr) return Set;
   Fl_Window* Top = W->as_window() != nullptr ? W->as_window() : W->window();
@@ -84,6 +88,9 @@ AtkStateSet* RefStateSet(AtkObject* Object) {
     case TNodeKind::Edit:
       if (!static_cast<Fl_Input_*>(W)->readonly()) atk_state_set_add_state(Set, ATK_STATE_EDITABLE);
       atk_state_set_add_state(Set, ATK_STATE_SINGLE_LINE);
+      break;
+    case TNodeKind::BoxButton:
+      atk_state_set_add_state(Set, ATK_STATE_DEFAULT);  // Return presses it wherever the focus is
       break;
     case TNodeKind::RadioItem:
       atk_state_set_add_state(Set, ATK_STATE_CHECKABLE);
@@ -149,6 +156,7 @@ void ObjectClassInit(gpointer Class, gpointer) {
 void Extents(AtkComponent* Component, gint* X, gint* Y, gint* W, gint* H, AtkCoordType Coords) {
   *X = *Y = *W = *H = 0;
   TNode* N = NodeOf(Component);
+  if (N != nullptr && Alive(*N) && IsMenuPart(*N)) return MenuExtents(*N, X, Y, W, H, Coords);
   Fl_Widget* Widget = N != nullptr && Alive(*N) ? WidgetOf(*N) : nullptr;
   if (Widget == nullptr) return;
   // A window's children are placed in its coordinates; a window in the screen's.
@@ -169,6 +177,11 @@ namespace {
 gboolean GrabFocus(AtkComponent* Component) {
   TNode* N = NodeOf(Component);
   Fl_Widget* W = N != nullptr && Alive(*N) ? WidgetOf(*N) : nullptr;
+  if (N != nullptr && Alive(*N) && N->Kind == TNodeKind::MenuItem) {
+    if (!N->Menu->ItemEnabled(N->Item)) return FALSE;
+    N->Menu->Light(N->Item);  // a menu's focus is its lit item
+    return TRUE;
+  }
   if (W == nullptr || Blocked(*N)) return FALSE;
   if (IsWindow(*N)) {
     static_cast<Fl_Window*>(W)->show();
@@ -179,6 +192,7 @@ gboolean GrabFocus(AtkComponent* Component) {
 
 AtkLayer Layer(AtkComponent* Component) {
   TNode* N = NodeOf(Component);
+  if (N != nullptr && IsMenuPart(*N)) return ATK_LAYER_POPUP;
   return N != nullptr && IsWindow(*N) ? ATK_LAYER_WINDOW : ATK_LAYER_WIDGET;
 }
 
@@ -206,6 +220,7 @@ void RunActions(void*) {
       if (N->Kind == TNodeKind::Button) Host->Click(*static_cast<TButton*>(N->Control));
       else if (N->Kind == TNodeKind::RadioItem) Host->SetItemIndex(*static_cast<TRadioGroup*>(N->Control), N->Item);
       else if (N->Kind == TNodeKind::BoxButton) N->Box->Close();
+      else if (N->Kind == TNodeKind::MenuItem) N->Menu->Press(N->Item);
     }
     g_object_unref(Object);
   }
@@ -216,19 +231,29 @@ namespace {
 gboolean DoAction(AtkAction* Action, gint I) {
   TNode* N = NodeOf(Action);
   if (N == nullptr || !Alive(*N) || I != 0 || Blocked(*N)) return FALSE;
-  if (Fl_Widget* W = WidgetOf(*N); W == nullptr || !W->active_r()) return FALSE;
+  if (N->Kind == TNodeKind::MenuItem) {
+    if (!N->Menu->ItemEnabled(N->Item)) return FALSE;
+  } else if (Fl_Widget* W = WidgetOf(*N); W == nullptr || !W->active_r()) {
+    return FALSE;
+  }
   PendingActions.push_back(ATK_OBJECT(g_object_ref(Action)));
   Fl::add_timeout(0.0, RunActions);
   return TRUE;
 }
 gint NActions(AtkAction*) { return 1; }
 const gchar* ActionName(AtkAction*, gint I) { return I == 0 ? "click" : nullptr; }
+const gchar* KeyBinding(AtkAction* Action, gint I) {
+  TNode* N = NodeOf(Action);
+  if (N == nullptr || !Alive(*N) || I != 0) return nullptr;
+  return MenuKeyBinding(*N);
+}
 
 void ActionInit(gpointer Iface, gpointer) {
   auto* I = static_cast<AtkActionIface*>(Iface);
   I->do_action = DoAction;
   I->get_n_actions = NActions;
   I->get_name = ActionName;
+  I->get_keybinding = KeyBinding;
 }
 
 void WindowInit(gpointer, gpointer) {}  // AtkWindow: only its signals
@@ -278,10 +303,12 @@ AtkObject* NewObject(TNodeKind Kind) {
   switch (Kind) {
     case TNodeKind::Application: Type = T.Object; break;
     case TNodeKind::Form:
-    case TNodeKind::ErrorBox: Type = T.Window; break;
+    case TNodeKind::ErrorBox:
+    case TNodeKind::MenuWindow: Type = T.Window; break;
     case TNodeKind::Button:
     case TNodeKind::RadioItem:
-    case TNodeKind::BoxButton: Type = T.Action; break;
+    case TNodeKind::BoxButton:
+    case TNodeKind::MenuItem: Type = T.Action; break;
     case TNodeKind::Edit: Type = T.Text; break;
     default: break;
   }

@@ -8,11 +8,14 @@ namespace Accessibility {
 namespace {
 bool IsContinuation(unsigned char C) noexcept { return (C & 0xC0) == 0x80; }
 bool IsSpace(unsigned char C) noexcept { return C == ' ' || (C >= '\t' && C <= '\r'); }
+// The length a lead byte announces (1 for a byte that starts no character).
+size_t LeadLength(unsigned char C) noexcept {
+  return C < 0x80 ? 1 : (C >> 5) == 0x6 ? 2 : (C >> 4) == 0xE ? 3 : (C >> 3) == 0x1E ? 4 : 1;
+}
 }  // namespace
 
 size_t CharLength(std::string_view S, size_t I) noexcept {
-  const auto C = static_cast<unsigned char>(S[I]);
-  const size_t N = C < 0x80 ? 1 : (C >> 5) == 0x6 ? 2 : (C >> 4) == 0xE ? 3 : (C >> 3) == 0x1E ? 4 : 1;
+  const size_t N = LeadLength(static_cast<unsigned char>(S[I]));
   if (I + N > S.size()) return 1;
   for (size_t K = 1; K < N; ++K)
     if (!IsContinuation(static_cast<unsigned char>(S[I + K]))) return 1;
@@ -25,6 +28,15 @@ size_t PreviousChar(std::string_view S, size_t I) noexcept {
   for (size_t Back = std::min<size_t>(4, I); Back > 1; --Back)
     if (CharLength(S, I - Back) == Back) return I - Back;
   return I - 1;
+}
+
+size_t WholeCharacters(std::string_view S) noexcept {
+  // The last byte that starts a character: at most three continuations back.
+  size_t Lead = S.size();
+  for (int Back = 0; Lead > 0 && Back < 4; ++Back)
+    if (!IsContinuation(static_cast<unsigned char>(S[--Lead]))) break;
+  if (Lead == S.size() || IsContinuation(static_cast<unsigned char>(S[Lead]))) return S.size();
+  return Lead + LeadLength(static_cast<unsigned char>(S[Lead])) > S.size() ? Lead : S.size();
 }
 
 char32_t CodePointAt(std::string_view S, size_t I) noexcept {

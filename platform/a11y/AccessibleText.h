@@ -41,6 +41,8 @@ class TTextIndex {
 size_t CharLength(std::string_view Text, size_t I) noexcept;
 // The start of the character before byte I (I > 0).
 size_t PreviousChar(std::string_view Text, size_t I) noexcept;
+// The length of Text without a character cut short at its end.
+size_t WholeCharacters(std::string_view Text) noexcept;
 // The code point at byte I (U+FFFD for a byte that starts no character).
 char32_t CodePointAt(std::string_view Text, size_t I) noexcept;
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/a11y/AccessibleNodes.h"
 #include "platform/forms/Forms.h"
@@ -152,6 +154,27 @@ void CharacterExtents(AtkText* Text, gint Offset, gint* X, gint* Y, gint* W, gin
   *W = Width;
 }
 
+// The extents of characters [Start, End), the range clamped to the text: the
+// union of its first and its last character's, since the box draws one line
+// from left to right (ATK's own walks every offset asked for, even far past
+// the end of the text).
+void RangeExtents(AtkText* Text, gint Start, gint End, AtkCoordType Coords, AtkTextRectangle* Rect) {
+  const gint Count = CharacterCount(Text);
+  Start = std::clamp(Start, 0, Count);
+  End = std::clamp(End < 0 ? Count : End, Start, Count);
+  AtkTextRectangle First{}, Last{};
+  CharacterExtents(Text, Start, &First.x, &First.y, &First.width, &First.height, Coords);
+  if (End - Start <= 1) {
+    *Rect = First;
+    return;
+  }
+  CharacterExtents(Text, End - 1, &Last.x, &Last.y, &Last.width, &Last.height, Coords);
+  Rect->x = std::min(First.x, Last.x);
+  Rect->y = std::min(First.y, Last.y);
+  Rect->width = std::max(First.x + First.width, Last.x + Last.width) - Rect->x;
+  Rect->height = std::max(First.y + First.height, Last.y + Last.height) - Rect->y;
+}
+
 }  // namespace
 
 void TextInit(gpointer Iface, gpointer) {
@@ -171,6 +194,7 @@ void TextInit(gpointer Iface, gpointer) {
   I->remove_selection = RemoveSelection;
   I->set_selection = SetSelection;
   I->get_character_extents = CharacterExtents;
+  I->get_range_extents = RangeExtents;
 }
 
 namespace {
@@ -199,7 +223,11 @@ void InsertText(AtkEditableText* Text, const gchar* String, gint Length, gint* P
   TEdit* Edit = EditOf(Text);
   if (Edit == nullptr || String == nullptr) return;
   const TTextView V = ViewOf(Text);
-  const std::string_view New(String, Length < 0 ? std::string_view(String).size() : static_cast<size_t>(Length));
+  // The text is what the string holds, whatever length the caller claims, and
+  // only whole characters of it.
+  const size_t Claimed = Length < 0 ? SIZE_MAX : static_cast<size_t>(Length);
+  const std::string_view New(String, WholeCharacters(std::string_view(String, strnlen(String, Claimed))));
+  if (New.empty()) return;  // nothing to insert (the box would take an empty length as the whole string)
   const int At = static_cast<int>(V.Byte(*Position));
   ReplaceKnown(*Edit, At, At, New);
   const TTextView After = ViewOf(Text);

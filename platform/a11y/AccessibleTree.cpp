@@ -34,6 +34,12 @@ Fl_Widget* WidgetOf(const TNode& N) {
     }
     case TNodeKind::ErrorBox:
       return N.Box != nullptr ? static_cast<Fl_Window*>(N.Box->Handle()) : nullptr;
+    case TNodeKind::MenuWindow:
+    case TNodeKind::Menu:
+      return N.Menu != nullptr ? static_cast<Fl_Window*>(N.Menu->Window()) : nullptr;
+    case TNodeKind::MenuItem:
+    case TNodeKind::MenuSeparator:
+      return nullptr;  // rows of the menu's window, no widgets of their own
     case TNodeKind::BoxText:
     case TNodeKind::BoxButton: {
       auto* Window = N.Box != nullptr ? static_cast<Fl_Window*>(N.Box->Handle()) : nullptr;
@@ -59,6 +65,11 @@ bool Alive(const TNode& N) {
     case TNodeKind::BoxText:
     case TNodeKind::BoxButton:
       return N.Box != nullptr;
+    case TNodeKind::MenuWindow:
+    case TNodeKind::Menu:
+    case TNodeKind::MenuItem:
+    case TNodeKind::MenuSeparator:
+      return N.Menu != nullptr;
     default:
       return N.Control != nullptr;
   }
@@ -92,9 +103,11 @@ int CheckedItem(const TNode& Group) {
   return -1;
 }
 
-// While a modal box is open, nothing outside it takes a press, the focus or
-// typing, for a screen reader as for the mouse and keyboard.
+// While a modal box or a menu is open, nothing outside it takes a press, the
+// focus or typing, for a screen reader as for the mouse and keyboard.
 bool Blocked(const TNode& N) {
+  if (IsMenuPart(N)) return false;
+  if (OpenMenu != nullptr) return true;
   const Fl_Window* Modal = nullptr;
   for (Fl_Window* W = Fl::first_window(); W != nullptr && Modal == nullptr; W = Fl::next_window(W))
     if (W->modal() && W->shown()) Modal = W;
@@ -113,6 +126,7 @@ TNode* Add(TNode& Parent, TNodeKind Kind) {
   N->Parent = &Parent;
   N->Control = Parent.Kind == TNodeKind::RadioGroup ? Parent.Control : nullptr;
   N->Box = Parent.Box;
+  N->Menu = Parent.Menu;
   N->Object = NewObject(Kind);
   reinterpret_cast<TAccessible*>(N->Object)->Node = N.get();
   Parent.Children.push_back(std::move(N));
@@ -197,6 +211,12 @@ std::string NameOf(TNode& N) {
       return N.Box->Text();
     case TNodeKind::BoxButton:
       return "OK";
+    case TNodeKind::MenuItem:
+      return N.Menu->ItemName(N.Item);
+    case TNodeKind::MenuWindow:
+    case TNodeKind::Menu:
+    case TNodeKind::MenuSeparator:
+      return {};
     default:
       return N.Control->Caption();
   }
@@ -214,11 +234,17 @@ AtkRole RoleOf(const TNode& N) {
     case TNodeKind::ErrorBox: return ATK_ROLE_ALERT;
     case TNodeKind::BoxText: return ATK_ROLE_LABEL;
     case TNodeKind::BoxButton: return ATK_ROLE_PUSH_BUTTON;
+    case TNodeKind::MenuWindow: return ATK_ROLE_WINDOW;
+    case TNodeKind::Menu: return ATK_ROLE_MENU;
+    case TNodeKind::MenuItem: return ATK_ROLE_MENU_ITEM;
+    case TNodeKind::MenuSeparator: return ATK_ROLE_SEPARATOR;
   }
   return ATK_ROLE_UNKNOWN;
 }
 
-bool IsWindow(const TNode& N) { return N.Kind == TNodeKind::Form || N.Kind == TNodeKind::ErrorBox; }
+bool IsWindow(const TNode& N) {
+  return N.Kind == TNodeKind::Form || N.Kind == TNodeKind::ErrorBox || N.Kind == TNodeKind::MenuWindow;
+}
 
 bool Focusable(const TNode& N) {
   return N.Kind == TNodeKind::Edit || N.Kind == TNodeKind::Button || N.Kind == TNodeKind::RadioItem ||

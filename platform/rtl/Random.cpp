@@ -310,7 +310,6 @@ void Randomize() {
 uint32_t LastSeed() { return Generator.Seed; }
 
 int32_t Random(int32_t Range) {
-  if (Range <= 0) return 0;
   EnsureSeeded();
   const uint32_t R = static_cast<uint32_t>(Range);
   return static_cast<int32_t>(Draw(Generator, R, RejectThreshold(R)));
@@ -328,16 +327,12 @@ void SetRandomState(const TRandomState& State) {
 
 void RandomFill(int32_t* Out, size_t Count, int32_t Range) {
   if (Count == 0) return;
-  if (Range > 0) EnsureSeeded();
+  EnsureSeeded();
   RandomFill(Generator, Out, Count, Range);
 }
 
 void RandomFill(TRandomState& G, int32_t* Out, size_t Count, int32_t Range) {
   if (Count == 0) return;
-  if (Range <= 0) {
-    std::memset(Out, 0, Count * sizeof *Out);
-    return;
-  }
   const uint32_t R = static_cast<uint32_t>(Range);
   const uint32_t Threshold = RejectThreshold(R);
   size_t I = 0;

@@ -15,7 +15,10 @@ void RandSeed(uint32_t Seed);
 // The seed of the last reseed, for tests.
 uint32_t LastSeed();
 
-// Next number uniformly distributed over 0..Range-1, without bias. Range > 0.
+// Both draw from 0..Range-1 and need Range > 0: there is no empty range to
+// draw from, and no caller asks for one (the program draws from 0..99).
+
+// Next number uniformly distributed over 0..Range-1, without bias.
 int32_t Random(int32_t Range);
 
 // Fills Out[0..Count) with numbers uniformly distributed over 0..Range-1, in

@@ -33,10 +33,16 @@ TEST(TextIndex, AsciiAndMultibyteTextsBeyondOneStepOfTheTable) {
   std::string Mixed;
   for (int I = 0; I < 3000; ++I) Mixed += I % 3 == 0 ? "\xC5\xA1" : I % 3 == 1 ? "a" : "\xE2\x82\xAC";
   Mixed += "\xF0\x9F\x98\x80 end";
-  for (const std::string& Text : {std::string(), std::string("  12  45  7"), Mixed}) {
-    SCOPED_TRACE(Text.substr(0, 20));
+  // The counts as a reader sees them, not as the walk above makes them.
+  const struct {
+    std::string Text;
+    size_t Chars;
+  } Cases[] = {{"", 0}, {"  12  45  7", 11}, {Mixed, 3000 + 5}, {"a\xF0\x9F\x98\x80" "b", 3}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Text.substr(0, 20));
     TTextIndex Index;
-    ExpectIndexMatches(Index, Text);
+    EXPECT_EQ(Index.CharCount(C.Text), C.Chars);
+    ExpectIndexMatches(Index, C.Text);
   }
   TTextIndex Index;
   // Inside a character: that character.
@@ -124,9 +130,34 @@ TEST(TextPiece, MultibyteCharactersStayWhole) {
   EXPECT_EQ(Piece(8, TBoundary::Char, TWhere::Before), "\xE2\x82\xAC");
   EXPECT_EQ(Piece(2, TBoundary::WordStart, TWhere::At), "\xC5\xA1\xC4\x87 ");
   EXPECT_EQ(Piece(2, TBoundary::WordStart, TWhere::After), "\xE2\x82\xAC");
+  // At any byte of a four-byte character: that character.
+  const std::string Emoji = "a\xF0\x9F\x98\x80" "b";
+  for (size_t At = 1; At <= 4; ++At) {
+    const auto [From, To] = TextPiece(Emoji, At, TBoundary::Char, TWhere::At);
+    EXPECT_EQ(Emoji.substr(From, To - From), "\xF0\x9F\x98\x80") << "at " << At;
+  }
   EXPECT_EQ(CodePointAt(Text, 0), U'\u0161');
   EXPECT_EQ(CodePointAt(Text, 5), U'\u20AC');
   EXPECT_EQ(CodePointAt("\x80", 0), U'\uFFFD');
+}
+
+// What an insertion takes of a text cut at a byte count: whole characters only.
+TEST(WholeCharacters, ACharacterCutAtTheEndIsLeftOut) {
+  const struct {
+    std::string Text;
+    size_t Whole;
+  } Cases[] = {
+      {"", 0},
+      {"17", 2},
+      {"\xC5\xA1\xC4", 2},             // "š" and the first byte of "ć"
+      {"\xC5\xA1\xC4\x87", 4},         // "šć" whole
+      {"7\xE2\x82", 1},                 // "€" cut after two of its three bytes
+      {"7\xE2\x82\xAC", 4},
+      {"\xF0\x9F\x98", 0},             // four bytes announced, three there
+      {"\xF0\x9F\x98\x80", 4},
+      {"\x80\x80\x80\x80\x80", 5},      // continuations alone are no cut character
+  };
+  for (const auto& C : Cases) EXPECT_EQ(WholeCharacters(C.Text), C.Whole) << testing::PrintToString(C.Text);
 }
 
 }  // namespace

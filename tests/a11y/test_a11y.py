@@ -24,7 +24,11 @@ ITEMS = ["opadajuci redosled", "zbir deljivih sa 3 na parnim mestima",
 LABEL = "unesi broj elemenata niza"
 EVENTS = ["object:state-changed:focused", "object:state-changed:checked",
           "object:text-changed", "object:text-caret-moved", "window:create",
-          "window:activate", "window:destroy"]
+          "window:activate", "window:deactivate", "window:destroy", "object:state-changed:selected"]
+MENU = ["Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"]
+# mnemonic;path;shortcut, as GTK gives a menu item's key binding.
+BINDINGS = ["u;;<Control>z", "r;;<Control><Shift>z", "t;;<Control>x", "c;;<Control>c", "p;;<Control>v",
+            "d;;Delete", "a;;<Control>a"]
 
 pyatspi = None
 GLib = None
@@ -126,7 +130,11 @@ class AccessibilityTest(unittest.TestCase):
                     continue
                 return e
             return None
-        return pump_until(found, timeout, f"{kind} from {source.name if source else 'anyone'}")
+        try:
+            name = source.name if source else "anyone"
+        except GLib.GError:
+            name = "an object gone from the bus"
+        return pump_until(found, timeout, f"{kind} from {name}")
 
     def set_count(self, text):
         self.edit1.queryEditableText().setTextContents(text)
@@ -147,6 +155,31 @@ class AccessibilityTest(unittest.TestCase):
         pump_until(lambda: len([e for e in self.events if e.type.startswith("object:text-changed:insert")
                                 and e.source == self.edit2]) > before, timeout=60, what="the list")
         return text_of(self.edit2) if read else None
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], check=True, timeout=20)
+
+    def child_of_app(self, role):
+        for i in range(self.app.childCount):
+            child = self.app[i]
+            if child is not None and child.getRole() == role:
+                return child
+        return None
+
+    def open_menu_on(self, edit):
+        """A right-click on the box, as a person opens its menu; the menu's
+        window on the bus."""
+        box = edit.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.xdo("mousemove", box.x + box.width // 2, box.y + box.height // 2, "click", "3")
+        window = pump_until(lambda: self.child_of_app(pyatspi.ROLE_WINDOW), what="the menu's window")
+        self.addCleanup(self.close_menu)
+        return window
+
+    def close_menu(self):
+        """Closes a menu a failed test left open, for the tests after it."""
+        if self.child_of_app(pyatspi.ROLE_WINDOW) is not None:
+            self.xdo("key", "Escape")
+            pump_until(lambda: self.child_of_app(pyatspi.ROLE_WINDOW) is None, what="the menu to close")
 
     def alert(self):
         for i in range(self.app.childCount):
@@ -285,6 +318,9 @@ class AccessibilityTest(unittest.TestCase):
     def test_typing_by_keyboard_is_told_as_typed(self):
         self.set_count("12")
         box = self.edit1.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        # The focus elsewhere first, whatever the test before left focused.
+        self.assertTrue(self.button1.queryComponent().grabFocus())
+        self.event("object:state-changed:focused", self.button1, detail1=1)
         self.events.clear()
         xdo = lambda *a: subprocess.run(["xdotool", *map(str, a)], check=True, timeout=20)  # noqa: E731
         xdo("mousemove", box.x + box.width - 3, box.y + box.height // 2, "click", "1")
@@ -336,6 +372,10 @@ class AccessibilityTest(unittest.TestCase):
         self.event("window:create", box)
         ok = box[1]
         self.event("object:state-changed:focused", ok, detail1=1)
+        # OK is the box's default button, and says so; nothing else in the tree does.
+        self.assertTrue(ok.getState().contains(pyatspi.STATE_IS_DEFAULT))
+        for other in (self.button1, self.button2, box[0], box):
+            self.assertFalse(other.getState().contains(pyatspi.STATE_IS_DEFAULT), other.name)
         self.event("window:activate", box)
         # While it is open, the window behind it takes no press, focus or
         # typing. (The bridge answers a press at once, before it runs: what
@@ -352,6 +392,111 @@ class AccessibilityTest(unittest.TestCase):
         # The program goes on.
         self.assertEqual(len(parse_list(self.create(5), leading=3)), 5)
 
+    # ---- the edit box's menu ----
+
+    def test_the_edit_boxs_menu_on_the_bus_as_gtk_gives_it(self):
+        self.set_count("12")
+        self.assertTrue(self.edit1.queryComponent().grabFocus())
+        self.event("object:state-changed:focused", self.edit1, detail1=1)
+        self.events.clear()
+        window = self.open_menu_on(self.edit1)
+        self.event("window:create", window)
+        self.event("window:activate", window)
+        self.assertEqual(window.childCount, 1)
+        menu = window[0]
+        self.assertEqual(menu.getRole(), pyatspi.ROLE_MENU)
+        self.event("object:state-changed:focused", menu, detail1=1)
+        self.event("object:state-changed:focused", self.edit1, detail1=0)
+        self.assertLessEqual({"active", "showing", "visible"}, states(window))
+
+        # Its items in order, the groups apart as the menu draws them.
+        children = [menu[i] for i in range(menu.childCount)]
+        self.assertEqual([c.getRole() for c in children],
+                         [pyatspi.ROLE_MENU_ITEM] * 2 + [pyatspi.ROLE_SEPARATOR] + [pyatspi.ROLE_MENU_ITEM] * 4
+                         + [pyatspi.ROLE_SEPARATOR, pyatspi.ROLE_MENU_ITEM])
+        items = [c for c in children if c.getRole() == pyatspi.ROLE_MENU_ITEM]
+        self.assertEqual([i.name for i in items], MENU)
+        self.assertEqual([i.queryAction().getKeyBinding(0) for i in items], BINDINGS)
+        # A text set through the bus is typed: Undo and Select All can act, and
+        # with no selection and nothing undone, neither Redo nor Cut can.
+        enabled = {i.name: "enabled" in states(i) for i in items}
+        self.assertEqual((enabled["Undo"], enabled["Redo"], enabled["Cut"], enabled["Select All"]),
+                         (True, False, False, True))
+        for item in items:
+            self.assertLessEqual({"selectable", "showing", "visible"}, states(item), item.name)
+            self.assertEqual(item.parent, menu)
+        # Every row inside the menu's window, one under the other.
+        outer = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        rows = [i.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) for i in items]
+        for row in rows:
+            self.assertGreater(row.height, 0)
+            self.assertTrue(outer.x <= row.x and row.x + row.width <= outer.x + outer.width)
+            self.assertTrue(outer.y <= row.y and row.y + row.height <= outer.y + outer.height)
+        self.assertEqual(sorted(r.y for r in rows), [r.y for r in rows])
+        # While it is open, nothing behind it takes the focus.
+        self.assertFalse(self.button1.queryComponent().grabFocus())
+
+        # The arrows: each enabled item selected and focused in turn, the one
+        # before it no longer.
+        first, second = [i for i in items if "enabled" in states(i)][:2]
+        self.xdo("key", "Down")
+        self.event("object:state-changed:selected", first, detail1=1)
+        self.event("object:state-changed:focused", first, detail1=1)
+        self.assertLessEqual({"selected", "focused"}, states(first))
+        self.xdo("key", "Down")
+        self.event("object:state-changed:focused", second, detail1=1)
+        self.event("object:state-changed:selected", first, detail1=0)
+        self.event("object:state-changed:focused", first, detail1=0)
+        self.assertNotIn("focused", states(first))
+        # The focus given to an item lights it, as the arrows do.
+        self.events.clear()
+        self.assertTrue(first.queryComponent().grabFocus())
+        self.event("object:state-changed:focused", first, detail1=1)
+        self.assertLessEqual({"selected", "focused"}, states(first))
+        self.assertNotIn("selected", states(second))
+
+        # Escape closes it: the window gone, the focus back on the box.
+        self.events.clear()
+        self.xdo("key", "Escape")
+        self.event("window:deactivate", window)
+        self.event("window:destroy", window)
+        self.event("object:state-changed:focused", self.edit1, detail1=1)
+        pump_until(lambda: self.child_of_app(pyatspi.ROLE_WINDOW) is None, what="the menu to go")
+        self.assertEqual(text_of(self.edit1), "12")
+
+        # Opened from the keyboard, the menu lights its first enabled item at once.
+        self.events.clear()
+        self.xdo("key", "Menu")
+        window = pump_until(lambda: self.child_of_app(pyatspi.ROLE_WINDOW), what="the menu's window")
+        self.addCleanup(self.close_menu)
+        undo = window[0][0]
+        self.assertEqual(undo.name, "Undo")
+        self.event("object:state-changed:focused", undo, detail1=1)
+        self.assertIn("selected", states(undo))
+
+    def test_a_menu_item_pressed_through_its_action_acts_as_a_click(self):
+        self.set_count("345")
+        self.assertTrue(self.edit1.queryComponent().grabFocus())
+        window = self.open_menu_on(self.edit1)
+        items = {i.name: i for i in (window[0][k] for k in range(window[0].childCount))
+                 if i.getRole() == pyatspi.ROLE_MENU_ITEM}
+        # A disabled item takes no press: the menu stays, the box as it was.
+        # (The bridge answers a press before it runs; what counts is what follows.)
+        self.assertNotIn("enabled", states(items["Cut"]))
+        items["Cut"].queryAction().doAction(0)
+        self.assertIsNotNone(self.child_of_app(pyatspi.ROLE_WINDOW))
+        self.assertEqual(text_of(self.edit1), "345")
+        self.click(items["Select All"])
+        pump_until(lambda: self.child_of_app(pyatspi.ROLE_WINDOW) is None, what="the menu to close")
+        self.assertEqual(self.edit1.queryText().getSelection(0), (0, 3))
+        # And the next item acts on that selection.
+        window = self.open_menu_on(self.edit1)
+        items = {i.name: i for i in (window[0][k] for k in range(window[0].childCount))
+                 if i.getRole() == pyatspi.ROLE_MENU_ITEM}
+        self.click(items["Delete"])
+        pump_until(lambda: text_of(self.edit1) == "", what="the deletion")
+        pump_until(lambda: self.child_of_app(pyatspi.ROLE_WINDOW) is None, what="the menu to close")
+
     def test_focus_moves_are_told(self):
         self.assertTrue(self.button1.queryComponent().grabFocus())
         self.event("object:state-changed:focused", self.button1, detail1=1)
@@ -360,6 +505,40 @@ class AccessibilityTest(unittest.TestCase):
         self.event("object:state-changed:focused", self.button1, detail1=0)
         self.event("object:state-changed:focused", self.edit2, detail1=1)
         self.assertNotIn("focused", states(self.button1))
+
+    # ---- what a client asks that the text cannot give ----
+
+    def test_an_insertion_takes_only_the_whole_characters_its_string_holds(self):
+        cases = [("a length far past the string", "7", 100_000, "7"),
+                 ("the largest length", "7", 2_147_483_647, "7"),
+                 ("a length that cuts a character", "\u0161\u0107", 3, "\u0161"),
+                 ("a length inside the only character", "\u0161", 1, ""),
+                 ("a length of none", "7", 0, ""),
+                 ("a length shorter than the string", "12", 1, "1"),
+                 ("no length: the whole string", "\u0161\u0107", -1, "\u0161\u0107")]
+        for case, text, length, inserted in cases:
+            with self.subTest(case):
+                self.set_count("ab")
+                self.edit1.queryEditableText().insertText(1, text, length)
+                self.assertEqual(text_of(self.edit1), "a" + inserted + "b")
+                self.assertEqual(self.edit1.queryText().characterCount, 2 + len(inserted))
+
+    def test_the_extents_of_a_range_are_those_of_its_characters_in_the_text(self):
+        self.set_count("12")
+        t = self.edit1.queryText()
+        coords = pyatspi.DESKTOP_COORDS
+        x0, y0, w0, h0 = t.getCharacterExtents(0, coords)
+        x1, y1, w1, h1 = t.getCharacterExtents(1, coords)
+        self.assertGreater(w0, 0)
+        self.assertGreater(x1, x0)
+        both = [x0, min(y0, y1), x1 + w1 - x0, max(y0 + h0, y1 + h1) - min(y0, y1)]
+        self.assertEqual(list(t.getRangeExtents(0, 2, coords)), both)
+        self.assertEqual(list(t.getRangeExtents(1, 2, coords)), [x1, y1, w1, h1])
+        # A range past the end of the text is the text's (and as quick to
+        # answer however far it reaches).
+        for end in (3, 10_000_000, 2_147_483_647):
+            with self.subTest(end=end):
+                self.assertEqual(list(t.getRangeExtents(0, end, coords)), both)
 
     # ---- a list of ten million elements ----
 

@@ -25,7 +25,7 @@ CMAKE = os.environ.get("NIZ_CMAKE", "cmake")
 
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 # The message catalogs and a caption of the edit box's menu in each.
-CATALOGS = {"sr": "Опозови", "sr@latin": "Opozovi"}
+CATALOGS = {"sr": "&Опозови", "sr@latin": "&Opozovi"}
 # The picture kept in the source, and so the size at which the window icon is
 # shown unscaled.
 PICTURE_SIZE = 256
@@ -235,7 +235,7 @@ class TreeChecks:
         # The catalogs where the installed program looks: share/locale beside bin.
         for lang, undo in CATALOGS.items():
             with open(os.path.join(prefix, f"share/locale/{lang}/LC_MESSAGES/niz.mo"), "rb") as f:
-                self.assertEqual(gettext.GNUTranslations(f).gettext("Undo"), undo, lang)
+                self.assertEqual(gettext.GNUTranslations(f).gettext("&Undo"), undo, lang)
 
 
 class InstallTest(TreeChecks, unittest.TestCase):

@@ -172,7 +172,7 @@ TEST_F(TForm1Test, TheMenuTakesTheClipboardsFormsOnlyAsAListOfAtoms) {
     SetEditMenuWatcher([&](TEditMenuView& View) {
       ++Opened;
       Answered = PumpUntil([&] { return View.ClipboardAnswered(); }, 5);
-      Paste = View.Items().at(3).Enabled;
+      Paste = View.Items().at(4).Enabled;  // Undo, Redo, Cut, Copy, Paste
       SendKey("Escape");
     });
     PressKey("Menu");

@@ -35,10 +35,39 @@ void ToRoot(Fl_Window* Win, int X, int Y, int& RootX, int& RootY) {
                         &Child);
 }
 
+// A key symbol the keyboard's map lacks (a letter of another script) is put on
+// a key that has none, as a second layout would give it.
+KeyCode SpareKeyFor(KeySym Sym) {
+  Display* D = XDisplay();
+  int Min = 0, Max = 0, PerKey = 0;
+  XDisplayKeycodes(D, &Min, &Max);
+  KeySym* Map = XGetKeyboardMapping(D, static_cast<KeyCode>(Min), Max - Min + 1, &PerKey);
+  KeyCode Spare = 0;
+  for (int Code = Max; Code >= Min && Spare == 0 && Map != nullptr; --Code) {
+    bool Empty = true;
+    for (int I = 0; I < PerKey; ++I) Empty = Empty && Map[(Code - Min) * PerKey + I] == NoSymbol;
+    if (Empty) Spare = static_cast<KeyCode>(Code);
+  }
+  if (Map != nullptr) XFree(Map);
+  if (Spare == 0) throw std::runtime_error("no spare key for a key symbol");
+  KeySym Syms[2] = {Sym, Sym};
+  XChangeKeyboardMapping(D, Spare, 2, Syms, 1);
+  XSync(D, False);
+  XMappingEvent Changed{};
+  Changed.type = MappingNotify;
+  Changed.display = D;
+  Changed.request = MappingKeyboard;
+  Changed.first_keycode = Spare;
+  Changed.count = 1;
+  XRefreshKeyboardMapping(&Changed);
+  Settle();
+  return Spare;
+}
+
 KeyCode CodeOf(KeySym Sym, bool& NeedsShift) {
   Display* D = XDisplay();
-  const KeyCode Code = XKeysymToKeycode(D, Sym);
-  if (Code == 0) throw std::runtime_error("no key for a key symbol");
+  KeyCode Code = XKeysymToKeycode(D, Sym);
+  if (Code == 0) Code = SpareKeyFor(Sym);
   NeedsShift = XkbKeycodeToKeysym(D, Code, 0, 0) != Sym && XkbKeycodeToKeysym(D, Code, 0, 1) == Sym;
   return Code;
 }

@@ -127,6 +127,24 @@ TEST(EditHistory, TheMemoryBoundDropsTheOldestStepsFirst) {
   ASSERT_LT(Undone.size(), 10u);
   for (size_t I = 0; I < Undone.size(); ++I) EXPECT_TRUE(Undone[I] == Texts[Texts.size() - 2 - I]) << I;
   EXPECT_LE(T.H.Bytes(), Bound);
+
+  // An undo that goes over the bound while there are steps to redo: the oldest
+  // undo step goes first, and only then the redo step furthest from the text.
+  // Three pastes hold little until undone; undone, each holds its piece.
+  constexpr size_t Paste = 400 << 10;
+  TText U;
+  U.H.SetBound(Bound);
+  U.Type("ab");
+  for (const char C : {'x', 'y', 'z'}) U.Edit(U.S.size(), 0, std::string(Paste, C));
+  for (int I = 0; I < 3; ++I) ASSERT_TRUE(U.H.Undo(U)) << I;
+  EXPECT_EQ(U.S, "ab");
+  EXPECT_LE(U.H.Bytes(), Bound);
+  EXPECT_FALSE(U.H.CanUndo()) << "the typing, the oldest step, is gone";
+  ASSERT_TRUE(U.H.Redo(U));
+  EXPECT_TRUE(U.S == "ab" + std::string(Paste, 'x'));
+  ASSERT_TRUE(U.H.Redo(U));
+  EXPECT_TRUE(U.S == "ab" + std::string(Paste, 'x') + std::string(Paste, 'y'));
+  EXPECT_FALSE(U.H.Redo(U)) << "the last paste, furthest from the text, is gone";
 }
 
 TEST(EditHistory, APasteLargerThanTheBoundLeavesAtMostTheBound) {

@@ -4,6 +4,7 @@
 // captions in the user's language, and a clipboard owner that never answers.
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
+#include <FL/fl_utf8.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -31,8 +32,9 @@ struct TMenuSeen {
 
 using TMenuInput = std::function<void(Fl_Window* Menu, TMenuSeen& Seen)>;
 
-const std::vector<std::string> EnglishCaptions = {"Undo", "Cut", "Copy", "Paste", "Delete", "Select All"};
-enum { miUndo, miCut, miCopy, miPaste, miDelete, miSelectAll };
+const std::vector<std::string> EnglishCaptions = {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"};
+const std::vector<std::string> EnglishMnemonics = {"u", "r", "t", "c", "p", "d", "a"};
+enum { miUndo, miRedo, miCut, miCopy, miPaste, miDelete, miSelectAll };
 
 // Records each menu that opens, once it is on screen and (unless told not to
 // wait) the clipboard's owner has answered, then runs Input on it. A menu the
@@ -77,12 +79,23 @@ class TMenuWatch {
   std::chrono::steady_clock::time_point Deadline_;
 };
 
-// A click on the middle of an item's row (the rows share the menu's height).
-void ClickMenuItem(Fl_Window* Menu, int Item) {
-  ClickAt(Menu, Menu->w() / 2, Menu->h() * (2 * Item + 1) / (2 * static_cast<int>(EnglishCaptions.size())));
+// A click on the middle of an item's row.
+void ClickMenuItem(Fl_Window* Menu, const TMenuSeen& Seen, int Item) {
+  const TEditMenuItem& Row = Seen.Items[static_cast<size_t>(Item)];
+  ClickAt(Menu, Menu->w() / 2, Row.RowTop + Row.RowHeight / 2);
 }
 
 const TMenuInput PressEscape = [](Fl_Window*, TMenuSeen&) { PressKey("Escape"); };
+
+// Presses the key of one letter (UTF-8), of any script.
+void PressLetter(const std::string& Letter) {
+  int Length = 0;
+  const unsigned Code = fl_utf8decode(Letter.data(), Letter.data() + Letter.size(), &Length);
+  if (Code < 0x80) return PressKey(Letter);
+  char Name[16];
+  std::snprintf(Name, sizeof Name, "U%04X", Code);
+  PressKey(Name);
+}
 
 std::vector<bool> EnabledOf(const TMenuSeen& Seen) {
   std::vector<bool> E;
@@ -144,29 +157,34 @@ TEST_F(TForm1Test, MenuOpensAtThePointerAndAtTheCaret) {
 }
 
 TEST_F(TForm1Test, MenuItemsAndTheirStatesFollowTheBox) {
-  const std::vector<std::string> Shortcuts = {"Ctrl+Z", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Delete", "Ctrl+A"};
+  const std::vector<std::string> Shortcuts = {"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+X", "Ctrl+C", "Ctrl+V", "Delete", "Ctrl+A"};
   const struct {
     const char* State;
     std::function<void(TEdit*)> Make;
     std::vector<bool> Enabled;  // in item order
   } States[] = {
       {"empty, nothing on the clipboard", [](TEdit* E) { E->SetText(""); },
-       {false, false, false, false, false, false}},
+       {false, false, false, false, false, false, false}},
       {"a text set by the program", [](TEdit* E) { E->SetText("12 34"); },
-       {false, false, false, false, false, true}},
+       {false, false, false, false, false, false, true}},
       {"typed, no selection", [](TEdit* E) { E->SetText(""), TypeText("12 34"); },
-       {true, false, false, false, false, true}},
+       {true, false, false, false, false, false, true}},
       {"typed, a selection", [](TEdit* E) { E->SetText(""), TypeText("12 34"), PressKey("Left", mkShift); },
-       {true, true, true, false, true, true}},
+       {true, false, true, true, false, true, true}},
+      {"typed and undone: only Redo", [](TEdit* E) { E->SetText(""), TypeText("12 34"), PressKey("z", mkCtrl); },
+       {false, true, false, false, false, false, false}},
+      {"typed, undone, typed again: no Redo",
+       [](TEdit* E) { E->SetText(""), TypeText("12"), PressKey("z", mkCtrl), TypeText("3"); },
+       {true, false, false, false, false, false, true}},
       {"text on the clipboard from this program",
        [](TEdit* E) { E->SetText("5"), Fl::copy("77", 2, 1); },
-       {false, false, false, true, false, true}},
+       {false, false, false, false, true, false, true}},
       {"text on the clipboard from another program",
        [](TEdit* E) { E->SetText("5"), ClipboardFromAnotherProgram("88"); },
-       {false, false, false, true, false, true}},
+       {false, false, false, false, true, false, true}},
       {"only a picture on the clipboard",
        [](TEdit* E) { E->SetText("5"), ClipboardFromAnotherProgram("\x89PNG\r\n", "image/png"); },
-       {false, false, false, false, false, true}},
+       {false, false, false, false, false, false, true}},
   };
   for (const auto& State : States) {
     SCOPED_TRACE(State.State);
@@ -180,14 +198,17 @@ TEST_F(TForm1Test, MenuItemsAndTheirStatesFollowTheBox) {
     for (size_t I = 0; I < Seen.Items.size(); ++I) {
       EXPECT_EQ(Seen.Items[I].Caption, EnglishCaptions[I]);
       EXPECT_EQ(Seen.Items[I].Shortcut, Shortcuts[I]);
-      EXPECT_EQ(Seen.Items[I].DividerAfter, I == miUndo || I == miDelete) << "groups: Undo; Cut..Delete; Select All";
+      EXPECT_EQ(Seen.Items[I].Mnemonic, EnglishMnemonics[I]);
+      EXPECT_EQ(Seen.Items[I].DividerAfter, I == miRedo || I == miDelete) << "groups: Undo, Redo; Cut..Delete; Select All";
     }
     EXPECT_EQ(EnabledOf(Seen), State.Enabled);
   }
 }
 
-// Each item on a box with and without a selection, against its shortcut on the
-// same box: the same text, caret, selection and clipboard, and the expected ones.
+// Each item on a box with and without a selection, picked by a click and by its
+// mnemonic letter, against its shortcut on the same box: the same text, caret,
+// selection and clipboard, and the expected ones. A disabled item's letter does
+// nothing, and the menu stays open.
 TEST_F(TForm1Test, EachItemDoesWhatItsShortcutDoes) {
   const struct {
     int Item;
@@ -196,8 +217,12 @@ TEST_F(TForm1Test, EachItemDoesWhatItsShortcutDoes) {
     bool Selection;
     const char* Text;  // after
     const char* Clipboard;
+    bool Undone = false;  // the typing undone first
   } Cases[] = {
       {miUndo, "z", mkCtrl, false, "12 34", "9"},     {miUndo, "z", mkCtrl, true, "12 34", "9"},
+      {miRedo, "z", mkCtrl | mkShift, false, "12 345", "9", true},
+      {miRedo, "z", mkCtrl | mkShift, true, "12 345", "9", true},
+      {miRedo, "z", mkCtrl | mkShift, false, "12 345", "9"},  // nothing to redo
       {miCut, "x", mkCtrl, false, "12 345", "9"},     {miCut, "x", mkCtrl, true, "12 3", "45"},
       {miCopy, "c", mkCtrl, false, "12 345", "9"},    {miCopy, "c", mkCtrl, true, "12 345", "45"},
       {miPaste, "v", mkCtrl, false, "12 3459", "9"},  {miPaste, "v", mkCtrl, true, "12 39", "9"},
@@ -209,11 +234,12 @@ TEST_F(TForm1Test, EachItemDoesWhatItsShortcutDoes) {
     int Position, Mark;
   };
   // "12 34" set, "5" typed after it; with a selection, "45".
-  auto Prepare = [this](bool Selection) {
+  auto Prepare = [this](bool Selection, bool Undone) {
     Form->Edit1->SetText("12 34");
     PressKey("End");
     TypeText("5");
     if (Selection) PressKey("Left", mkShift), PressKey("Left", mkShift);
+    if (Undone) PressKey("z", mkCtrl);
     Fl::copy("9", 1, 1);
   };
   auto Result = [this] {
@@ -221,58 +247,115 @@ TEST_F(TForm1Test, EachItemDoesWhatItsShortcutDoes) {
                    InputOf(Form->Edit1)->mark()};
   };
   for (const auto& C : Cases) {
-    SCOPED_TRACE(EnglishCaptions[static_cast<size_t>(C.Item)] + (C.Selection ? ", a selection" : ", none"));
-    Prepare(C.Selection);
+    SCOPED_TRACE(EnglishCaptions[static_cast<size_t>(C.Item)] + (C.Selection ? ", a selection" : ", none") +
+                 (C.Undone ? ", undone" : ""));
+    Prepare(C.Selection, C.Undone);
     PressKey(C.Key, C.Mods);
     const TResult ByKey = Result();
 
-    Prepare(C.Selection);
-    TMenuSeen Seen;
-    TMenuWatch Watch(Seen, [&C](Fl_Window* Menu, TMenuSeen& S) {
-      if (S.Items[static_cast<size_t>(C.Item)].Enabled) ClickMenuItem(Menu, C.Item);
-      else PressKey("Escape");  // a disabled item cannot be picked
-    });
-    RightClick(Form->Edit1);
-    ASSERT_EQ(Seen.Opened, 1);
-    EXPECT_TRUE(Seen.ClosedByInput);
-    const TResult ByMenu = Result();
+    for (const bool ByLetter : {false, true}) {
+      SCOPED_TRACE(ByLetter ? "by its mnemonic" : "by a click");
+      Prepare(C.Selection, C.Undone);
+      TMenuSeen Seen;
+      bool StayedOpen = true;
+      TMenuWatch Watch(Seen, [&C, ByLetter, &StayedOpen](Fl_Window* Menu, TMenuSeen& S) {
+        const TEditMenuItem& Item = S.Items[static_cast<size_t>(C.Item)];
+        if (ByLetter) PressKey(Item.Mnemonic);
+        else if (Item.Enabled) ClickMenuItem(Menu, S, C.Item);
+        if (Item.Enabled) return;
+        StayedOpen = Menu->shown() != 0;
+        PressKey("Escape");  // a disabled item cannot be picked
+      });
+      RightClick(Form->Edit1);
+      ASSERT_EQ(Seen.Opened, 1);
+      EXPECT_TRUE(Seen.ClosedByInput);
+      EXPECT_TRUE(StayedOpen);
+      const TResult ByMenu = Result();
 
-    EXPECT_EQ(ByMenu.Text, C.Text);
-    EXPECT_EQ(ByMenu.Clipboard, C.Clipboard);
-    EXPECT_EQ(ByMenu.Text, ByKey.Text);
-    EXPECT_EQ(ByMenu.Clipboard, ByKey.Clipboard);
-    EXPECT_EQ(ByMenu.Position, ByKey.Position);
-    EXPECT_EQ(ByMenu.Mark, ByKey.Mark);
+      EXPECT_EQ(ByMenu.Text, C.Text);
+      EXPECT_EQ(ByMenu.Clipboard, C.Clipboard);
+      EXPECT_EQ(ByMenu.Text, ByKey.Text);
+      EXPECT_EQ(ByMenu.Clipboard, ByKey.Clipboard);
+      EXPECT_EQ(ByMenu.Position, ByKey.Position);
+      EXPECT_EQ(ByMenu.Mark, ByKey.Mark);
+    }
   }
   Fl::copy("", 0, 1);
 }
 
+// Opened by a right-click, no item is lit; from the keyboard, the first enabled
+// one is, as desktop menus open. The arrows pass over disabled items.
 TEST_F(TForm1Test, MenuPicksByKeyboardTooAndClosesByEscapeOrAClickElsewhere) {
-  Form->Edit1->SetText("");
-  TypeText("12");
-  PressKey("Left", mkShift);
+  const auto Return = [](Fl_Window*, TMenuSeen&) { PressKey("Return"); };
+  bool StayedOpen = true;
   const struct {
     const char* Way;
+    bool ByKey;
     TMenuInput Input;
     const char* Text;
   } Ways[] = {
-      {"Escape", PressEscape, "12"},
-      {"a click elsewhere",
+      {"Escape", false, PressEscape, "12"},
+      {"a click elsewhere", false,
        [this](Fl_Window*, TMenuSeen&) { ClickAt(Window(), Window()->w() - 5, Window()->h() - 5); }, "12"},
-      // Down from no item: the first enabled one, Undo; then Cut.
-      {"Down, Down, Return: Cut", [](Fl_Window*, TMenuSeen&) { PressKey("Down"), PressKey("Down"), PressKey("Return"); },
+      // Down from no item: the first enabled one, Undo; then past Redo to Cut.
+      {"Down, Down, Return: Cut", false,
+       [](Fl_Window*, TMenuSeen&) { PressKey("Down"), PressKey("Down"), PressKey("Return"); }, "1"},
+      {"Up from no item, the last: Select All", false,
+       [](Fl_Window*, TMenuSeen&) { PressKey("Up"), PressKey("Return"); }, "12"},
+      {"Return with no item lit picks nothing", false,
+       [&StayedOpen](Fl_Window* Menu, TMenuSeen&) {
+         PressKey("Return");
+         StayedOpen = Menu->shown() != 0;
+         PressKey("Escape");
+       },
+       "12"},
+      {"the Menu key, Return: the first item, Undo", true, Return, ""},
+      {"the Menu key, Down, Return: Cut", true, [](Fl_Window*, TMenuSeen&) { PressKey("Down"), PressKey("Return"); },
        "1"},
+      {"the Menu key, End, Up, Return: Delete", true,
+       [](Fl_Window*, TMenuSeen&) { PressKey("End"), PressKey("Up"), PressKey("Return"); }, "1"},
   };
   for (const auto& Way : Ways) {
     SCOPED_TRACE(Way.Way);
+    Form->Edit1->SetText("");
+    TypeText("12");
+    PressKey("Left", mkShift);
     TMenuSeen Seen;
     TMenuWatch Watch(Seen, Way.Input);
-    RightClick(Form->Edit1);
+    if (Way.ByKey) PressKey("Menu");
+    else RightClick(Form->Edit1);
     ASSERT_EQ(Seen.Opened, 1);
     EXPECT_TRUE(Seen.ClosedByInput);
     EXPECT_EQ(Form->Edit1->Text(), Way.Text);
     EXPECT_EQ(Fl::focus(), WidgetOf(Form->Edit1));
   }
+  EXPECT_TRUE(StayedOpen) << "Return with no item lit leaves the menu open";
+}
+
+// Near the screen's corner the menu opens to the left of and above the pointer,
+// whole on the screen, as desktop menus do.
+TEST_F(TForm1Test, MenuStaysOnTheScreenNearItsCorner) {
+  int ScreenX = 0, ScreenY = 0, ScreenW = 0, ScreenH = 0;
+  Fl::screen_xywh(ScreenX, ScreenY, ScreenW, ScreenH);
+  // The window moved so that a box ends at the screen's corner.
+  Fl_Widget* Box = WidgetOf(Form->Edit6);
+  const int ToX = ScreenX + ScreenW - Box->x() - Box->w(), ToY = ScreenY + ScreenH - Box->y() - Box->h();
+  Window()->position(ToX, ToY);
+  ASSERT_TRUE(PumpUntil([&] { return Window()->x() == ToX && Window()->y() == ToY; }, 5));
+  Form->Edit6->SetText("4");
+  TMenuSeen Seen;
+  TMenuWatch Watch(Seen, PressEscape);
+  // Low in the box's right end, so that neither the menu's width nor its height fits.
+  ClickAt(Window(), Box->x() + Box->w() - 3, Box->y() + Box->h() - 2, 3);
+  ASSERT_EQ(Seen.Opened, 1);
+  int PointerX = 0, PointerY = 0;
+  PointerOnScreen(PointerX, PointerY);
+  ASSERT_GT(PointerX + Seen.Rect.Width, ScreenX + ScreenW) << "the case needs a menu that would not fit";
+  ASSERT_GT(PointerY + Seen.Rect.Height, ScreenY + ScreenH);
+  EXPECT_EQ(Seen.Rect.Left + Seen.Rect.Width, PointerX) << "to the pointer's left";
+  EXPECT_EQ(Seen.Rect.Top + Seen.Rect.Height, PointerY) << "above the pointer";
+  EXPECT_GE(Seen.Rect.Left, ScreenX);
+  EXPECT_GE(Seen.Rect.Top, ScreenY);
 }
 
 TEST_F(TForm1Test, RightClickOnAnUnfocusedBoxFocusesItFirst) {
@@ -288,22 +371,26 @@ TEST_F(TForm1Test, RightClickOnAnUnfocusedBoxFocusesItFirst) {
 }
 
 TEST_F(TForm1Test, CaptionsInTheUsersLanguage) {
-  const std::vector<std::string> Latin = {"Opozovi", "Iseci", "Kopiraj", "Nalepi", "Izbriši", "Izaberi sve"};
-  const std::vector<std::string> Cyrillic = {"Опозови", "Исеци", "Копирај", "Налепи", "Избриши", "Изабери све"};
+  const std::vector<std::string> Latin = {"Opozovi", "Ponovi", "Iseci", "Kopiraj", "Nalepi", "Izbriši", "Izaberi sve"};
+  const std::vector<std::string> Cyrillic = {"Опозови", "Понови", "Исеци", "Копирај", "Налепи", "Избриши", "Изабери све"};
+  // Each language's own mnemonic letters, none twice in the menu.
+  const std::vector<std::string> LatinLetters = {"o", "p", "i", "k", "n", "b", "s"};
+  const std::vector<std::string> CyrillicLetters = {"о", "п", "и", "к", "н", "б", "с"};
   const struct {
     std::vector<std::pair<const char*, const char*>> Environment;
     const std::vector<std::string>& Captions;
+    const std::vector<std::string>& Mnemonics;
   } Cases[] = {
-      {{}, EnglishCaptions},
-      {{{"LANG", "sr_RS.UTF-8@latin"}}, Latin},
-      {{{"LANG", "sr_RS.UTF-8"}}, Cyrillic},
-      {{{"LANG", "sr_RS@latin"}}, Latin},
-      {{{"LC_MESSAGES", "sr_RS.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Cyrillic},
-      {{{"LC_ALL", "sr_RS.UTF-8@latin"}, {"LC_MESSAGES", "sr_RS.UTF-8"}}, Latin},
-      {{{"LC_MESSAGES", "C"}, {"LANG", "sr_RS.UTF-8"}}, EnglishCaptions},
-      {{{"LANGUAGE", "sr@latin"}, {"LANG", "sr_RS.UTF-8"}}, Latin},
-      {{{"LANGUAGE", "sr:sr@latin"}, {"LC_ALL", "en_US.UTF-8"}}, Cyrillic},
-      {{{"LC_ALL", "de_DE.UTF-8"}}, EnglishCaptions},  // no catalog: the English texts
+      {{}, EnglishCaptions, EnglishMnemonics},
+      {{{"LANG", "sr_RS.UTF-8@latin"}}, Latin, LatinLetters},
+      {{{"LANG", "sr_RS.UTF-8"}}, Cyrillic, CyrillicLetters},
+      {{{"LANG", "sr_RS@latin"}}, Latin, LatinLetters},
+      {{{"LC_MESSAGES", "sr_RS.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Cyrillic, CyrillicLetters},
+      {{{"LC_ALL", "sr_RS.UTF-8@latin"}, {"LC_MESSAGES", "sr_RS.UTF-8"}}, Latin, LatinLetters},
+      {{{"LC_MESSAGES", "C"}, {"LANG", "sr_RS.UTF-8"}}, EnglishCaptions, EnglishMnemonics},
+      {{{"LANGUAGE", "sr@latin"}, {"LANG", "sr_RS.UTF-8"}}, Latin, LatinLetters},
+      {{{"LANGUAGE", "sr:sr@latin"}, {"LC_ALL", "en_US.UTF-8"}}, Cyrillic, CyrillicLetters},
+      {{{"LC_ALL", "de_DE.UTF-8"}}, EnglishCaptions, EnglishMnemonics},  // no catalog: the English texts
   };
   const char* const Variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
   for (const auto& Case : Cases) {
@@ -318,15 +405,20 @@ TEST_F(TForm1Test, CaptionsInTheUsersLanguage) {
     std::snprintf(Number, sizeof Number, "%.1f", 2.5);
     EXPECT_STREQ(Number, "2.5");
 
-    Form->Edit1->SetText("1");
+    Form->Edit1->SetText("12");
     TMenuSeen Seen;
-    TMenuWatch Watch(Seen, PressEscape);
+    // Select All by its letter in this language, typed on a keyboard of its script.
+    TMenuWatch Watch(Seen, [](Fl_Window*, TMenuSeen& S) { PressLetter(S.Items[miSelectAll].Mnemonic); });
     RightClick(Form->Edit1);
     ASSERT_EQ(Seen.Opened, 1);
-    std::vector<std::string> Captions;
-    for (const auto& I : Seen.Items) Captions.push_back(I.Caption);
+    EXPECT_TRUE(Seen.ClosedByInput);
+    std::vector<std::string> Captions, Mnemonics;
+    for (const auto& I : Seen.Items) Captions.push_back(I.Caption), Mnemonics.push_back(I.Mnemonic);
     EXPECT_EQ(Captions, Case.Captions);
+    EXPECT_EQ(Mnemonics, Case.Mnemonics);
     EXPECT_EQ(Seen.Items[miUndo].Shortcut, "Ctrl+Z");
+    EXPECT_EQ(InputOf(Form->Edit1)->position(), 0);
+    EXPECT_EQ(InputOf(Form->Edit1)->mark(), 2) << "all selected";
   }
   for (const char* V : Variables) unsetenv(V);
   UseMessageCatalogs(NIZ_TEST_CATALOG_DIR);

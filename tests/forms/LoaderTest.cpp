@@ -40,7 +40,12 @@ const TBadDescription BadDescriptions[] = {
     {"field of another class", [](json& D) { Control(D, 1)["class"] = "TButton"; }, "Box"},
     {"unknown entry of a control", [](json& D) { Control(D, 1)["children"] = json::array(); }, "children"},
     {"value of the wrong kind", [](json& D) { Control(D, 1)["properties"]["Left"] = "eight"; }, "Left"},
+    {"integer above the largest", [](json& D) { Control(D, 1)["properties"]["Left"] = 2147483648LL; }, "Left"},
+    {"integer below the smallest", [](json& D) { Control(D, 1)["properties"]["Top"] = -2147483649LL; }, "Top"},
+    {"no pixels per inch", [](json& D) { D["properties"]["PixelsPerInch"] = 0; }, "PixelsPerInch"},
     {"two controls of one name", [](json& D) { Control(D, 1)["object"] = "Go"; }, "Go"},
+    {"two controls of one name and class",
+     [](json& D) { D["controls"].push_back({{"object", "Go"}, {"class", "TButton"}}); }, "Go"},
 };
 
 }  // namespace

@@ -22,6 +22,8 @@ TEST(PasteText, Utf8IsCheckedAndEachStrayByteReplaced) {
       {"caf\xe9", "caf" + Fffd},                                       // Latin-1 taken for UTF-8
       {"ab\xc3", "ab" + Fffd},                                         // cut short at the end
       {"\xe2\x82", Fffd + Fffd},                                       // each byte of a cut sequence
+      {"\xe2\x82x", Fffd + Fffd + "x"},                                // the last byte of three no continuation
+      {"\xf0\x9f\x98x", Fffd + Fffd + Fffd + "x"},                       // nor the last of four
       {"\xc0\xaf", Fffd + Fffd},                                       // overlong
       {"\xe0\x80\xaf", Fffd + Fffd + Fffd},                            // overlong, three bytes
       {"\xed\xa0\x80", Fffd + Fffd + Fffd},                            // a surrogate

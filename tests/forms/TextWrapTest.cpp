@@ -10,13 +10,20 @@
 
 namespace {
 
-// Each character as wide as Each, whatever it is.
+// Each character as wide as Each, whatever it is; a character cut short takes
+// no room, so that a cut inside one would look as if it fitted.
 forms::TMeasure Monospace(double Each, int* Calls = nullptr) {
   return [Each, Calls](std::string_view Piece) {
     if (Calls != nullptr) ++*Calls;
     double Width = 0;
-    for (const char C : Piece)
-      if ((static_cast<unsigned char>(C) & 0xC0) != 0x80) Width += Each;
+    for (size_t I = 0; I < Piece.size();) {
+      const auto Lead = static_cast<unsigned char>(Piece[I]);
+      const size_t N = Lead < 0xC0 ? 1 : Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4;
+      size_t K = 1;
+      while (K < N && I + K < Piece.size() && (static_cast<unsigned char>(Piece[I + K]) & 0xC0) == 0x80) ++K;
+      if (K == N && (Lead & 0xC0) != 0x80) Width += Each;
+      I += K;
+    }
     return Width;
   };
 }
@@ -30,6 +37,9 @@ TEST(TextWrap, BreaksCutsAndMarks) {
     std::vector<std::string> Lines;
     int Widest;
   };
+  std::string Euros, NineEuros;
+  for (int I = 0; I < 30; ++I) Euros += "\xE2\x82\xAC";
+  for (int I = 0; I < 9; ++I) NineEuros += "\xE2\x82\xAC";
   const TCase Cases[] = {
       {"", 10, 5, 1, {""}, 0},
       {"short", 10, 5, 1, {"short"}, 5},
@@ -43,6 +53,7 @@ TEST(TextWrap, BreaksCutsAndMarks) {
       {"\xC3\xA9t\xC3\xA9", 2, 5, 1, {"\xC3\xA9t", "\xC3\xA9"}, 2},  // characters, not bytes
       {"aaaa bbbb cccc", 5, 2, 1, {"aaaa ", "bbbb\xE2\x80\xA6"}, 5},  // cut after two lines
       {"abc", 10, 5, 1.5, {"abc"}, 5},                    // widths rounded up
+      {Euros.c_str(), 10, 1, 1, {NineEuros + "\xE2\x80\xA6"}, 10},  // cut at a character's start
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Text);

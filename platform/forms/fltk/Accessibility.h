@@ -19,6 +19,27 @@ namespace Accessibility {
 
 enum class TKind { Other, Label, Edit, Button, RadioGroup };
 
+// A popup menu while it is open, as the layer reads and drives it; lives in the
+// program.
+class TMenuView {
+ public:
+  virtual int ItemCount() const = 0;
+  virtual std::string ItemName(int Item) const = 0;  // as shown, without the mnemonic's mark
+  // "mnemonic;path;shortcut" as the desktop's toolkits give it: "u;;<Control>z".
+  virtual std::string ItemKeyBinding(int Item) const = 0;
+  virtual bool ItemEnabled(int Item) const = 0;
+  virtual bool DividerAfter(int Item) const = 0;
+  virtual int Selected() const = 0;  // the highlighted item, -1 for none
+  // An item's row in the menu's window.
+  virtual void ItemBox(int Item, int& X, int& Y, int& W, int& H) const = 0;
+  virtual void* Window() const = 0;  // its Fl_Window
+  virtual void Press(int Item) = 0;  // as a click on an enabled item does
+  virtual void Light(int Item) = 0;  // as the arrows light an enabled item
+
+ protected:
+  ~TMenuView() = default;
+};
+
 // The form library as the layer reads and drives it; lives in the program.
 class THost {
  public:
@@ -48,13 +69,22 @@ class TListener {
   virtual void ControlGone(TControl& Control) = 0;
   virtual void ErrorBoxOpened(TErrorBoxView& Box) = 0;
   virtual void ErrorBoxClosed(TErrorBoxView& Box) = 0;
+  // Once a popup menu is shown, and once it is hidden again.
+  virtual void MenuOpened(TMenuView& Menu) = 0;
+  virtual void MenuClosed(TMenuView& Menu) = 0;
   virtual void Stop() = 0;  // the program is ending: tell nothing more
 
  protected:
   ~TListener() = default;
 };
 
-// The module's one entry: starts the layer (the bus bridge and the main loop
+// The module's first entry, called off the window's thread, which a bus that
+// does not answer may hold for ever: reaches the accessibility bus, true when
+// it answered.
+using TConnectFunction = bool (*)();
+inline constexpr const char* ConnectFunctionName = "NizAccessibilityConnect";
+
+// The module's second entry, on the window's thread: starts the layer (the bus bridge and the main loop
 // join) and returns its listener, or null when no accessibility bus answers.
 using TStartFunction = TListener* (*)(THost* Host);
 inline constexpr const char* StartFunctionName = "NizAccessibilityStart";
@@ -82,6 +112,12 @@ inline void ErrorBoxOpened(TErrorBoxView& Box) {
 }
 inline void ErrorBoxClosed(TErrorBoxView& Box) {
   if (Active != nullptr) Active->ErrorBoxClosed(Box);
+}
+inline void MenuOpened(TMenuView& Menu) {
+  if (Active != nullptr) Active->MenuOpened(Menu);
+}
+inline void MenuClosed(TMenuView& Menu) {
+  if (Active != nullptr) Active->MenuClosed(Menu);
 }
 
 // Defined beside the edit box's widget: the replacement that THost::ReplaceText

@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <dlfcn.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 
 #include "platform/forms/fltk/Accessibility.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/fltk/Diagnostics.h"
 #include "platform/forms/fltk/EditGuard.h"
 #include "platform/forms/x11/X11.h"
 #include "platform/forms/x11/X11Clipboard.h"
@@ -84,37 +86,62 @@ void* OpenModule() {
   return nullptr;
 }
 
-// Loading the module and the libraries it needs takes some milliseconds that
-// the window's loop need not wait for: a thread loads it and tells the loop
-// through a pipe, and the loop starts the layer. The module stays loaded for
-// good (GLib's types cannot be unloaded).
+// Loading the module and the libraries it needs takes some milliseconds, and
+// reaching the bus as long as the bus takes to answer (for ever, for one that
+// accepts and says nothing): a thread loads the module and reaches the bus,
+// and tells the loop through a pipe; the loop starts the layer. A bus that has
+// not answered within BusPatience leaves the program without the layer, and
+// the thread to itself. The module stays loaded for good (GLib's types cannot
+// be unloaded).
+constexpr double BusPatience = 5.0;
 std::thread Loader;
 int LoadPipe[2] = {-1, -1};
-void* LoadedModule = nullptr;  // the loader's result, read after its byte
+void* LoadedModule = nullptr;  // the loader's results, read after its byte
+bool BusAnswered = false;
 
+void GiveUp(void*);
+
+// Ends the loading: the thread joined once it has told its results, or else
+// left to itself (it may wait on the bus for ever), its pipe open for its byte.
 void FinishLoading() {
   if (LoadPipe[0] < 0) return;
+  Fl::remove_timeout(GiveUp);
   Fl::remove_fd(LoadPipe[0]);
-  Loader.join();
-  close(LoadPipe[0]);
-  close(LoadPipe[1]);
+  pollfd Told{LoadPipe[0], POLLIN, 0};
+  if (poll(&Told, 1, 0) == 1) {
+    Loader.join();
+    close(LoadPipe[0]);
+    close(LoadPipe[1]);
+  } else {
+    Loader.detach();
+  }
   LoadPipe[0] = LoadPipe[1] = -1;
 }
 
 void Loaded(int, void*) {
   FinishLoading();
-  if (LoadedModule == nullptr) return;  // not installed: the program works without it
+  if (LoadedModule == nullptr || !BusAnswered) return;  // the program works without the layer
   auto StartLayer = reinterpret_cast<TStartFunction>(dlsym(LoadedModule, StartFunctionName));
   if (StartLayer != nullptr) Active = StartLayer(&Host);
+}
+
+void GiveUp(void*) {
+  pollfd Told{LoadPipe[0], POLLIN, 0};
+  if (poll(&Told, 1, 0) == 1) return Loaded(LoadPipe[0], nullptr);  // it answered just now
+  FinishLoading();
+  forms::Diagnose("the accessibility bus does not answer; going on without accessibility");
 }
 
 void Load() {
   if (pipe(LoadPipe) != 0) return;
   try {
-    Loader = std::thread([] {
+    Loader = std::thread([Tell = LoadPipe[1]] {
       LoadedModule = OpenModule();
+      auto Connect =
+          LoadedModule != nullptr ? reinterpret_cast<TConnectFunction>(dlsym(LoadedModule, ConnectFunctionName)) : nullptr;
+      BusAnswered = Connect != nullptr && Connect();
       const char Done = 1;
-      while (write(LoadPipe[1], &Done, 1) < 0 && errno == EINTR) {
+      while (write(Tell, &Done, 1) < 0 && errno == EINTR) {
       }
     });
   } catch (const std::system_error&) {
@@ -124,6 +151,7 @@ void Load() {
     return;
   }
   Fl::add_fd(LoadPipe[0], FL_READ, Loaded);
+  Fl::add_timeout(BusPatience, GiveUp);
 }
 
 int ChecksSeen = 0;

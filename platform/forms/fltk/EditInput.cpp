@@ -30,7 +30,7 @@ int TEditInput::handle(int Event) {
   if (Event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
     // As on desktops: the box takes the focus, keeps its selection and caret.
     if (Fl::focus() != this) take_focus();
-    OpenMenu(Fl::event_x(), Fl::event_y());
+    OpenMenu(Fl::event_x(), Fl::event_y(), false);
     return 1;
   }
   if (Event == FL_RELEASE && Fl::event_button() == FL_RIGHT_MOUSE) return 1;
@@ -50,7 +50,7 @@ bool TEditInput::Key(int& Done) {
   else if ((Mods == 0 && K == FL_Menu) || (Mods == FL_SHIFT && K == FL_F + 10)) {
     int X = 0, Y = 0;
     CaretPoint(X, Y);
-    OpenMenu(X, Y);
+    OpenMenu(X, Y, true);
   } else if ((Mods == FL_CTRL && K == 'x') || (Mods == FL_SHIFT && K == FL_Delete && HasSelection())) {
     Cut();
   } else if (Mods == FL_CTRL && (K == 'c' || K == FL_Insert)) {
@@ -240,7 +240,7 @@ void TEditInput::CaretPoint(int& X, int& Y) {
   Y = y() + h();
 }
 
-void TEditInput::OpenMenu(int X, int Y) { ShowEditMenu(*this, X, Y); }
+void TEditInput::OpenMenu(int X, int Y, bool ByKeyboard) { ShowEditMenu(*this, X, Y, ByKeyboard); }
 
 }  // namespace forms
 

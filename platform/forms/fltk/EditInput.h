@@ -33,8 +33,9 @@ class TEditInput : public Fl_Input, private TEditText {
   void DeleteSelection();
   void SelectAll();
 
-  // Opens the context menu with its top-left corner at X, Y (window coordinates).
-  void OpenMenu(int X, int Y);
+  // Opens the context menu with its top-left corner at X, Y (window coordinates);
+  // from the keyboard with its first item lit, as desktop menus open.
+  void OpenMenu(int X, int Y, bool ByKeyboard);
   // Where the menu opens from the keyboard: under the caret, in window coordinates.
   void CaretPoint(int& X, int& Y);
 
@@ -60,6 +61,6 @@ class TEditInput : public Fl_Input, private TEditText {
 };
 
 // The context menu of an edit box (EditMenu.cpp).
-void ShowEditMenu(TEditInput& Input, int X, int Y);
+void ShowEditMenu(TEditInput& Input, int X, int Y, bool ByKeyboard);
 
 }  // namespace forms

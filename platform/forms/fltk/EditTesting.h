@@ -15,6 +15,8 @@ struct TEditMenuItem {
   std::string Shortcut;  // as the menu shows it, "Ctrl+Z"
   bool Enabled;
   bool DividerAfter;
+  std::string Mnemonic;  // the underlined letter, lower case
+  int RowTop, RowHeight;  // the item's row in the menu's window
 };
 
 // The context menu of an edit box while it is open.

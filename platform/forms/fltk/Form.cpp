@@ -1,6 +1,7 @@
 // TForm: the window that holds the controls, its keyboard and its frame.
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 
@@ -28,6 +29,30 @@ class TFormWindow : public Fl_Double_Window {
     // FLTK stretches the children with a resizable window (and fixes the size
     // of one that is not); controls keep their place and size from the top-left.
     for (TControl* C : Form_->Controls()) C->SetBounds(C->Left(), C->Top(), C->Width(), C->Height());
+  }
+  void draw() override {
+    // Of a window larger than the screens, only the part on them is drawn:
+    // filling a window of 32,767 pixels a side (into its back buffer) takes the
+    // server seconds, and the window answers nothing meanwhile. What a move
+    // uncovers comes as an exposure, and is drawn then.
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    for (int I = 0; I < Fl::screen_count(); ++I) {
+      int X, Y, W, H;
+      Fl::screen_xywh(X, Y, W, H, I);
+      Left = std::min(Left, X), Top = std::min(Top, Y);
+      Right = std::max(Right, X + W), Bottom = std::max(Bottom, Y + H);
+    }
+    Partial_ = w() > Right - Left || h() > Bottom - Top;
+    if (!Partial_) return Fl_Double_Window::draw();
+    fl_push_clip(Left - x(), Top - y(), Right - Left, Bottom - Top);
+    Fl_Double_Window::draw();
+    fl_pop_clip();
+  }
+  void flush() override {
+    // Without the double-buffer extension FLTK shows an exposed part from its
+    // back buffer, which holds only what was on the screens: drawn first.
+    if (Partial_ && damage() == FL_DAMAGE_EXPOSE) clear_damage(FL_DAMAGE_ALL);
+    Fl_Double_Window::flush();
   }
   int handle(int Event) override {
     if (Event == FL_KEYBOARD) {
@@ -57,6 +82,7 @@ class TFormWindow : public Fl_Double_Window {
     W->hide();
   }
   TForm* Form_;
+  bool Partial_ = false;  // drawn last only where it was on the screens
 };
 
 TFormWindow& WindowOf(const TForm& Form) { return forms::WidgetAs<TFormWindow>(Form); }
@@ -121,6 +147,7 @@ void TForm::FitFrame(void* Data) {
 void TForm::Show() {
   auto& Window = WindowOf(*this);
   const bool First = !Window.shown();
+  if (First) forms::ReportXErrorsBriefly();
   Window.show();
   if (!First) return;
   forms::FollowDesktopConventions(Window);

@@ -1,4 +1,5 @@
-// TRadioGroup: a captioned frame of radio items in one column.
+// TRadioGroup: a captioned frame of radio items in one column, each item drawn
+// as the platform draws its radio buttons.
 #include <FL/Fl.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/fl_draw.H>
@@ -10,6 +11,46 @@
 
 namespace {
 
+// A radio item: the round indicator at the platform's size (13 pixels at 96 per
+// inch), a dot in it that is plain to see when checked, the caption clear of it.
+// FLTK's own ties the indicator to the text size, 11 pixels here, with a dot of
+// a few pixels that is hard to see.
+class TRadioItem : public Fl_Round_Button {
+ public:
+  TRadioItem() : Fl_Round_Button(0, 0, 0, 0) {}
+  // The measures at the form's density: the indicator's side, the room left
+  // of it, the gap between it and the caption, the dot's side, the ring's width.
+  void SetMeasures(int Indicator, int Left, int Gap, int Dot, int Ring) {
+    Indicator_ = Indicator, Left_ = Left, Gap_ = Gap, Dot_ = Dot, Ring_ = Ring;
+  }
+  int CaptionLeft() const { return x() + Left_ + Indicator_ + Gap_; }
+  void draw() override {
+    if (box() != FL_NO_BOX) draw_box(box(), color());
+    const int X = x() + Left_, Y = y() + (h() - Indicator_) / 2;
+    const bool Enabled = active_r() != 0;
+    const Fl_Color Back = color();
+    fl_color(Enabled ? fl_color_average(FL_FOREGROUND_COLOR, Back, 0.6f) : fl_inactive(FL_FOREGROUND_COLOR));
+    fl_pie(X, Y, Indicator_, Indicator_, 0, 360);
+    fl_color(Enabled ? FL_BACKGROUND2_COLOR : Back);
+    fl_pie(X + Ring_, Y + Ring_, Indicator_ - 2 * Ring_, Indicator_ - 2 * Ring_, 0, 360);
+    if (value() != 0) {
+      fl_color(Enabled ? selection_color() : fl_inactive(selection_color()));
+      const int Offset = (Indicator_ - Dot_) / 2;
+      fl_pie(X + Offset, Y + Offset, Dot_, Dot_, 0, 360);
+    }
+    const int Left = CaptionLeft();
+    draw_label(Left, y(), x() + w() - Left, h(), FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    if (Fl::focus() == this && Fl::visible_focus() != 0) {
+      int TextW = 0, TextH = 0;
+      measure_label(TextW, TextH);
+      draw_focus(FL_NO_BOX, Left - 1, y() + (h() - TextH) / 2 - 1, std::min(TextW + 3, x() + w() - Left + 1), TextH + 2);
+    }
+  }
+
+ private:
+  int Indicator_ = 13, Left_ = 2, Gap_ = 4, Dot_ = 5, Ring_ = 1;
+};
+
 // The frame with its caption, the items in one column, arrows moving among
 // them; Tab leaves the group for the next control.
 class TRadioGroupWidget : public Fl_Group {
@@ -20,7 +61,7 @@ class TRadioGroupWidget : public Fl_Group {
     labeltype(FL_NO_LABEL);  // the caption is drawn on the frame, below
     resizable(nullptr);
   }
-  Fl_Button& Item(int I) const { return *static_cast<Fl_Button*>(child(I)); }
+  TRadioItem& Item(int I) const { return *static_cast<TRadioItem*>(child(I)); }
   int handle(int Event) override {
     if (Event == FL_KEYBOARD) {
       const int Key = Fl::event_key();
@@ -77,7 +118,7 @@ void TRadioGroup::SetItems(const TStrings& Value) {
   Group.clear();
   Items_ = std::move(Copy);
   for (const auto& Item : Items_) {
-    auto* Button = forms::MakeWidget<Fl_Round_Button>(0, 0, 0, 0);
+    auto* Button = forms::MakeWidget<TRadioItem>();
     Button->type(FL_RADIO_BUTTON);
     Button->copy_label(Item.c_str());
     Button->selection_color(FL_FOREGROUND_COLOR);
@@ -114,9 +155,12 @@ void TRadioGroup::ApplyBounds() {
   const int Each = std::max(1, Room / N);
   const int TopMargin = TextHeight + Scaled(1) + (Room - Each * N) / 2;
   const int Inset = Scaled(8);
-  for (int I = 0; I < N; ++I)
+  for (int I = 0; I < N; ++I) {
+    // At least a pixel for the ring and two for the gap at any density.
+    Group.Item(I).SetMeasures(Scaled(13), Scaled(2), std::max(2, Scaled(4)), Scaled(5), std::max(1, Scaled(1)));
     Group.child(I)->resize(Group.x() + Inset, Group.y() + TopMargin + I * Each,
                            std::max(1, Group.w() - Inset - Scaled(2)), Each);
+  }
 }
 
 void TRadioGroup::ApplyColor() {

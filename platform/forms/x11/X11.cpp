@@ -7,11 +7,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
+#include "platform/forms/fltk/Diagnostics.h"
 #include "platform/forms/fltk/Internal.h"
 
 namespace {
@@ -47,6 +51,39 @@ int DesktopDensity() {
 }
 
 void KeepOptionsFromPreferenceFiles() { *OptionsReadFlag() = 1; }
+
+namespace {
+
+// The first few X errors, each on a line of its own, then one line that says
+// the rest go untold.
+int OnXError(Display* D, XErrorEvent* E) {
+  constexpr int Told = 3;
+  static std::atomic<int> Seen = 0;  // the accessibility bridge's own display may report from its thread
+  if (Seen > Told) return 0;
+  if (++Seen > Told) {
+    Diagnose("further X errors are not reported");
+    return 0;
+  }
+  char Text[160] = "";
+  XGetErrorText(D, E->error_code, Text, sizeof Text);
+  char Numbers[64];
+  char* At = Numbers;
+  char* End = Numbers + sizeof Numbers;
+  At = std::to_chars(At, End, static_cast<unsigned>(E->request_code)).ptr;
+  for (const char C : std::string_view(", resource 0x")) *At++ = C;
+  At = std::to_chars(At, End, E->resourceid, 16).ptr;
+  std::string Line = "X error: ";
+  Line.append(Text).append(" (request ").append(Numbers, At).append(")");
+  Diagnose(Line);
+  return 0;
+}
+
+}  // namespace
+
+void ReportXErrorsBriefly() {
+  static const bool Installed = (fl_open_display(), XSetErrorHandler(OnXError), true);
+  (void)Installed;
+}
 
 namespace {
 

@@ -44,6 +44,13 @@ void HandClipboardToManager();
 // rounded; 0 when the resource manager has none.
 int DesktopDensity();
 
+// FLTK 1.3 writes a line on the standard error for every X error, and another
+// program can provoke them at will (a request that names a window that is
+// gone): on a pipe that nobody reads, the window would stop. Opens the display
+// and reports X errors through a handler of this program's own instead, a few
+// lines in all, never waiting on the standard error. Call before a window shows.
+void ReportXErrorsBriefly();
+
 // FLTK 1.3 reads its options (arrow focus, visible focus, text drag and drop ...)
 // from preference files the first time one is read or even set, and writes the
 // files back, creating ~/.fltk and, as root, /etc/fltk. Marks the options as read

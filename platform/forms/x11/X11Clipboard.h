@@ -5,11 +5,15 @@
 //   8-bit items is read as atoms past its end (a crash), STRING (Latin-1) is
 //   passed on as UTF-8, and its reader of the incremental transfer (INCR)
 //   writes through a null buffer; a slow sender would hold the event loop;
+//   it reads any SelectionNotify that comes, forged ones and drops' too, the
+//   same unchecked way;
 // - Fl::clipboard_contains() waits for the owner inside XNextEvent and throws
 //   away up to twenty other events meanwhile: a slow owner freezes the window;
 // - it serves a selection in one property change, which the server refuses
 //   beyond its largest request: large texts must go by INCR; and it knows
-//   neither MULTIPLE nor TIMESTAMP, which a clipboard manager may ask for;
+//   neither MULTIPLE nor TIMESTAMP, which a clipboard manager may ask for
+//   (served here from one copy of the text for all requests, a few transfers
+//   at a time, never listening on a window of this program's own);
 // - its copy frees the old buffer before it allocates the new one, so that a
 //   copy without memory throws through the toolkit and leaves a freed buffer.
 #pragma once

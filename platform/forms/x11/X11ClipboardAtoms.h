@@ -46,5 +46,8 @@ std::vector<Atom> ReadAtoms(::Window W, Atom Property, std::initializer_list<Ato
 
 // Installs, once, the server of this program's selections (X11ClipboardServe.cpp).
 void ServeSelections();
+// What the server does with one event: true when it was a request for a
+// selection served here, or a step of a transfer in flight.
+bool ServeSelectionEvent(const XEvent& Event);
 
 }  // namespace forms

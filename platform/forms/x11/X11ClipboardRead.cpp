@@ -19,9 +19,10 @@
 #include "platform/forms/x11/X11ClipboardAtoms.h"
 #include "platform/rtl/MemoryManager.h"
 
-// The widget a paste is for: FLTK's own record of it, exported by the library
-// but not declared in its headers.
+// The widget a paste is for, and the atoms of drag and drop: FLTK's own
+// records, exported by the library but not declared in its headers.
 extern Fl_Widget* fl_selection_requestor;
+extern Atom fl_XdndDrop, fl_XdndSelection, fl_XdndFinished;
 
 namespace forms {
 
@@ -92,12 +93,14 @@ bool AppendProperty(::Window W, Atom Property, Atom Type, std::string& Out, size
   }
 }
 
-// The paste being read: one at a time, as FLTK asks for one at a time.
+// The paste being read: one at a time, as FLTK asks for one at a time. A drop
+// is read the same way, from the property FLTK asked it on, and told done.
 struct TPaste {
   explicit TPaste(Fl_Widget* W) : Receiver(W) {}
   Fl_Widget_Tracker Receiver;
   ::Window Window = 0;
-  Atom Selection = None, Asked = None, Type = None;
+  Atom Selection = None, Property = None, Asked = None, Type = None;
+  ::Window DropSource = 0;  // a drop's: told when it is done
   bool Incremental = false;
   std::string Bytes;
   TClock::time_point Start = TClock::now(), Last = Start;
@@ -117,8 +120,30 @@ void ReportOutOfMemory(void*) {
   Guarded(nullptr, [] { throw EOutOfMemory(); });
 }
 
-void Drop() {
-  if (Paste != nullptr && Paste->Window != 0) XDeleteProperty(fl_display, Paste->Window, Paste->Selection);
+// The drop that the window accepted and FLTK asked the source for: its
+// source, to be told when it is done, and the window it was dropped on.
+struct TDrop {
+  ::Window Source = 0, Target = 0;
+};
+TDrop Dropped;
+
+// Tells a drag's source that its drop is done (as FLTK's own reader does).
+void FinishDrop(::Window Source, ::Window Target) {
+  if (Source == 0) return;
+  XEvent E{};
+  E.xclient.type = ClientMessage;
+  E.xclient.window = Source;
+  E.xclient.message_type = fl_XdndFinished;
+  E.xclient.format = 32;
+  E.xclient.data.l[0] = static_cast<long>(Target);
+  XSendEvent(fl_display, Source, False, 0, &E);
+}
+
+// Ends the paste in flight, its property taken away.
+void EndPaste() {
+  if (Paste == nullptr) return;
+  if (Paste->Window != 0) XDeleteProperty(fl_display, Paste->Window, Paste->Property);
+  FinishDrop(Paste->DropSource, Paste->Window);
   Paste.reset();
 }
 
@@ -128,13 +153,14 @@ void Watch(void*) {
   const auto Now = TClock::now();
   const auto Allowed = Patience + std::chrono::duration_cast<TClock::duration>(
                                       std::chrono::duration<double>(Paste->Bytes.size() / SlowestBytesPerSecond));
-  if (Now - Paste->Last > Patience || Now - Paste->Start > Allowed) Drop();
+  if (Now - Paste->Last > Patience || Now - Paste->Start > Allowed) EndPaste();
   else Fl::repeat_timeout(0.25, Watch, nullptr);
 }
 
 // Gives the received text to its widget as FLTK gives a paste.
 void Deliver() {
   std::unique_ptr<TPaste> Done = std::move(Paste);
+  FinishDrop(Done->DropSource, Done->Window);
   Fl_Widget* Receiver = Done->Receiver.widget();
   if (Receiver == nullptr || Done->Bytes.empty() || Done->Bytes.size() > static_cast<size_t>(INT_MAX)) return;
   std::string Text = std::move(Done->Bytes);
@@ -186,9 +212,37 @@ Atom ChooseTarget(const XSelectionEvent& E) {
 
 void Ask(Atom Target, const XSelectionEvent& E) {
   Paste->Asked = Target;
+  Paste->Property = Paste->Selection;
   Paste->Start = Paste->Last = TClock::now();
   XConvertSelection(fl_display, Paste->Selection, Target, Paste->Selection, Paste->Window, E.time);
   if (!Fl::has_timeout(Watch, nullptr)) Fl::add_timeout(0.25, Watch, nullptr);
+}
+
+// The reply to the text asked for: whole, or the start of an incremental one.
+void OnText(const XSelectionEvent& E) {
+  if (E.property == None) {  // refused: Latin-1 is the last thing a paste asks for
+    if (Paste->DropSource == 0 && Paste->Asked != XA_STRING) Ask(XA_STRING, E);
+    else EndPaste();
+    return;
+  }
+  const THeader H = PeekProperty(E.requestor, E.property);
+  if (H.Type == Atoms().Incr) {
+    Paste->Incremental = true;
+    Paste->Last = TClock::now();
+    if (H.Format == 32 && H.First > 0) {  // the size announced: room at once, if it can be had
+      try {
+        Paste->Bytes.reserve(std::min<size_t>(static_cast<unsigned long>(H.First), INT_MAX));
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    XDeleteProperty(fl_display, E.requestor, E.property);  // asks for the first piece
+    return;
+  }
+  Paste->Type = H.Type;
+  const bool Read = IsTextType(H.Type) && AppendProperty(E.requestor, E.property, H.Type, Paste->Bytes, INT_MAX);
+  XDeleteProperty(fl_display, E.requestor, E.property);
+  if (Read) Finish();
+  else EndPaste();
 }
 
 void OnSelectionNotify(const XSelectionEvent& E) {
@@ -209,29 +263,26 @@ void OnSelectionNotify(const XSelectionEvent& E) {
     if (E.property != None) XDeleteProperty(fl_display, E.requestor, E.property);
     return;
   }
-  if (E.property == None) {  // refused: Latin-1 is the last thing to ask for
-    if (Paste->Asked != XA_STRING) Ask(XA_STRING, E);
-    else Paste.reset();
+  OnText(E);
+}
+
+// The answer to a drop: FLTK asked for its text on XA_SECONDARY of the window
+// dropped on, for the widget under the pointer.
+void OnDropped(const XSelectionEvent& E) {
+  const TDrop D = std::exchange(Dropped, TDrop{});
+  if (fl_selection_requestor == nullptr || (E.property != XA_SECONDARY && E.property != None)) {
+    FinishDrop(D.Source, D.Target);
     return;
   }
-  const THeader H = PeekProperty(E.requestor, E.property);
-  if (H.Type == Atoms().Incr) {
-    Paste->Incremental = true;
-    Paste->Last = TClock::now();
-    if (H.Format == 32 && H.First > 0) {  // the size announced: room at once, if it can be had
-      try {
-        Paste->Bytes.reserve(std::min<size_t>(static_cast<unsigned long>(H.First), INT_MAX));
-      } catch (const std::bad_alloc&) {
-      }
-    }
-    XDeleteProperty(fl_display, E.requestor, E.property);  // asks for the first piece
-    return;
-  }
-  Paste->Type = H.Type;
-  const bool Read = IsTextType(H.Type) && AppendProperty(E.requestor, E.property, H.Type, Paste->Bytes, INT_MAX);
-  XDeleteProperty(fl_display, E.requestor, E.property);
-  if (Read) Finish();
-  else Paste.reset();
+  EndPaste();  // one at a time: the drop replaces a paste still in flight
+  Paste = std::make_unique<TPaste>(fl_selection_requestor);
+  Paste->Window = E.requestor;
+  Paste->Selection = E.selection;
+  Paste->Property = XA_SECONDARY;
+  Paste->Asked = E.target;
+  Paste->DropSource = D.Source;
+  if (!Fl::has_timeout(Watch, nullptr)) Fl::add_timeout(0.25, Watch, nullptr);
+  OnText(E);
 }
 
 // A piece of an incremental paste; an empty one ends it.
@@ -242,7 +293,7 @@ void OnPiece(const XPropertyEvent& E) {
   const bool Read = H.Type == Paste->Type && IsTextType(H.Type) &&
                     AppendProperty(E.window, E.atom, H.Type, Paste->Bytes, INT_MAX);
   XDeleteProperty(fl_display, E.window, E.atom);  // asks for the next piece
-  if (!Read) return Paste.reset();
+  if (!Read) return EndPaste();
   if (Paste->Bytes.size() == Before) return Finish();
   Paste->Last = TClock::now();
 }
@@ -262,22 +313,26 @@ void OnAnswer(const XSelectionEvent& E) {
 int OnEvent(void* Event, void*) {
   const XEvent& E = *static_cast<const XEvent*>(Event);
   try {
-    if (E.type == SelectionNotify && Question.Requestor != 0 && E.xselection.requestor == Question.Requestor) {
-      OnAnswer(E.xselection);
-      return 1;
+    if (E.type == ClientMessage && E.xclient.message_type == fl_XdndDrop && fl_find(E.xclient.window) != nullptr) {
+      Dropped = {static_cast<::Window>(E.xclient.data.l[0]), E.xclient.window};
+      return 0;  // FLTK asks the window whether it takes the drop, and the source for its text
     }
-    if (E.type == SelectionNotify && SelectionIndex(E.xselection.selection) >= 0 &&
-        fl_find(E.xselection.requestor) != nullptr) {
-      OnSelectionNotify(E.xselection);
+    if (E.type == SelectionNotify) {
+      const XSelectionEvent& S = E.xselection;
+      if (Question.Requestor != 0 && S.requestor == Question.Requestor) OnAnswer(S);
+      else if (S.selection == fl_XdndSelection && Dropped.Target != 0 && S.requestor == Dropped.Target) OnDropped(S);
+      else if (SelectionIndex(S.selection) >= 0 && fl_find(S.requestor) != nullptr) OnSelectionNotify(S);
+      // Any other is an answer to nothing asked here, or forged: none reaches
+      // FLTK's own reader, which would use it unchecked.
       return 1;
     }
     if (E.type == PropertyNotify && Paste != nullptr && Paste->Incremental && E.xproperty.window == Paste->Window &&
-        E.xproperty.atom == Paste->Selection) {
+        E.xproperty.atom == Paste->Property) {
       if (E.xproperty.state == PropertyNewValue) OnPiece(E.xproperty);
       return 1;
     }
   } catch (const std::bad_alloc&) {
-    Drop();
+    EndPaste();
     Fl::add_timeout(0.0, ReportOutOfMemory, nullptr);
     return 1;
   }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/forms/x11/X11Clipboard.h"
 #include "platform/forms/x11/X11ClipboardAtoms.h"
@@ -31,28 +32,84 @@ namespace {
 
 // When this program took each selection, for TIMESTAMP.
 Time Taken[2] = {CurrentTime, CurrentTime};
+// Counts the texts put on each selection, so that a transfer knows its text.
+unsigned long Generation[2] = {0, 0};
 
 // A large text being served to another program by INCR.
 struct TServing {
   ::Window Requestor;
   Atom Property, Type;
+  // One copy for every transfer of the same text in the same form: which
+  // selection, which of its texts, and whether in Latin-1.
   std::shared_ptr<const std::string> Text;
+  int Index;
+  unsigned long Generation;
+  const char* Source;
   size_t Sent = 0;
   bool Ended = false;  // the closing empty piece is out
   TClock::time_point Last = TClock::now();
 };
 std::list<TServing> Served;
 
+// Transfers in flight at once: a new one beyond them is refused, so that
+// requests nobody reads cannot hold the program's memory.
+constexpr size_t MostServed = 8;
+
+// The requestors this program listens on for a transfer, and the event mask
+// each had from this program before (another program's window is asked for
+// its property changes, and given back what it had).
+struct TListened {
+  ::Window Window;
+  long Mask;
+};
+std::vector<TListened> Listened;
+
+// Whether a window is one of this program's own (made on its connection):
+// its event mask is never changed on another program's request.
+bool OwnWindow(::Window W) {
+  // Xlib's record of the connection names its resource base and mask
+  // private3 and private4 (resource_base and resource_mask in Xlibint.h).
+  const auto* D = reinterpret_cast<_XPrivDisplay>(fl_display);
+  return (W & ~D->private4) == D->private3;
+}
+
+bool ListenedTo(::Window W) {
+  return std::any_of(Served.begin(), Served.end(), [W](const TServing& S) { return S.Requestor == W; });
+}
+
+// Asks for the property changes of another program's window; false when it
+// is gone.
+bool Listen(::Window W) {
+  if (ListenedTo(W)) return true;
+  XWindowAttributes A{};
+  if (XGetWindowAttributes(fl_display, W, &A) == 0) return false;
+  Listened.push_back({W, A.your_event_mask});
+  if ((A.your_event_mask & PropertyChangeMask) == 0) XSelectInput(fl_display, W, A.your_event_mask | PropertyChangeMask);
+  return true;
+}
+
+// Gives a window the mask it had once its last transfer is over.
+void StopListening(::Window W) {
+  if (ListenedTo(W)) return;
+  const auto L = std::find_if(Listened.begin(), Listened.end(), [W](const TListened& O) { return O.Window == W; });
+  if (L == Listened.end()) return;
+  if ((L->Mask & PropertyChangeMask) == 0) XSelectInput(fl_display, W, L->Mask);
+  Listened.erase(L);
+}
+
+void EndServing(std::list<TServing>::iterator S) {
+  const ::Window W = S->Requestor;
+  Served.erase(S);
+  StopListening(W);
+}
+
 // Drops transfers whose receiver stopped asking; runs while any is in flight.
 void Watch(void*) {
   const auto Now = TClock::now();
   for (auto S = Served.begin(); S != Served.end();) {
-    if (Now - S->Last > 2 * Patience) {
-      XSelectInput(fl_display, S->Requestor, NoEventMask);
-      S = Served.erase(S);
-    } else {
-      ++S;
-    }
+    const auto Next = std::next(S);
+    if (Now - S->Last > 2 * Patience) EndServing(S);
+    S = Next;
   }
   if (!Served.empty()) Fl::repeat_timeout(0.25, Watch, nullptr);
 }
@@ -91,27 +148,40 @@ std::string Latin1FromUtf8(std::string_view Text) {
   return Out;
 }
 
+// The copy of the text of selection Index in the form of Type that a transfer
+// in flight holds already; null when none does.
+std::shared_ptr<const std::string> HeldText(int Index, Atom Type) {
+  for (const TServing& S : Served)
+    if (S.Index == Index && S.Generation == Generation[Index] && S.Source == fl_selection_buffer[Index] &&
+        (S.Type == XA_STRING) == (Type == XA_STRING))
+      return S.Text;
+  return nullptr;
+}
+
 // Puts the text of selection Index on the requestor's property as Target;
-// false when the target is not one served, or its memory cannot be had.
+// false when the target is not one served, its memory cannot be had, or a
+// transfer by INCR cannot be (too many in flight, the requestor one of this
+// program's windows or gone).
 bool ServeText(::Window Requestor, Atom Property, Atom Target, int Index) {
   const Atom Type = Target == XA_STRING || Target == Atoms().PlainUtf8 ? Target : Atoms().Utf8;
   const std::string_view Text(fl_selection_buffer[Index], static_cast<size_t>(fl_selection_length[Index]));
   try {
-    std::shared_ptr<const std::string> Held;
-    if (Type == XA_STRING) Held = std::make_shared<const std::string>(Latin1FromUtf8(Text));
+    std::shared_ptr<const std::string> Held = HeldText(Index, Type);
+    if (!Held && Type == XA_STRING) Held = std::make_shared<const std::string>(Latin1FromUtf8(Text));
     const std::string_view Data = Held ? std::string_view(*Held) : Text;
     if (Data.size() <= LargestDirect()) {
       XChangeProperty(fl_display, Requestor, Property, Type, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(Data.data()), static_cast<int>(Data.size()));
       return true;
     }
-    // The text may change while it is served: the transfer keeps its own.
+    if (Served.size() >= MostServed || OwnWindow(Requestor)) return false;
+    // The text may change while it is served: the transfers keep their own.
     if (!Held) Held = std::make_shared<const std::string>(Text);
-    Served.push_back({Requestor, Property, Type, std::move(Held)});
+    if (!Listen(Requestor)) return false;
+    Served.push_back({Requestor, Property, Type, std::move(Held), Index, Generation[Index], fl_selection_buffer[Index]});
   } catch (const std::bad_alloc&) {
     return false;  // the other program gets nothing rather than a part
   }
-  XSelectInput(fl_display, Requestor, PropertyChangeMask);
   const long Size = static_cast<long>(Served.back().Text->size());
   XChangeProperty(fl_display, Requestor, Property, Atoms().Incr, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&Size), 1);
@@ -173,33 +243,27 @@ bool OnPropertyDeleted(const XPropertyEvent& P) {
   for (auto S = Served.begin(); S != Served.end(); ++S)
     if (P.window == S->Requestor && P.atom == S->Property) {
       if (P.state != PropertyDelete) return true;
-      if (S->Ended) {
-        // Others may still be served to the same window.
-        const ::Window W = S->Requestor;
-        Served.erase(S);
-        if (std::none_of(Served.begin(), Served.end(), [W](const TServing& O) { return O.Requestor == W; }))
-          XSelectInput(fl_display, W, NoEventMask);
-      } else {
-        SendPiece(*S);
-      }
+      if (S->Ended) EndServing(S);  // others may still be served to the same window
+      else SendPiece(*S);
       return true;
     }
   return false;
 }
 
-int OnEvent(void* Event, void*) {
-  const XEvent& E = *static_cast<const XEvent*>(Event);
+int OnEvent(void* Event, void*) { return ServeSelectionEvent(*static_cast<const XEvent*>(Event)) ? 1 : 0; }
+
+}  // namespace
+
+bool ServeSelectionEvent(const XEvent& E) {
   if (E.type == SelectionRequest) {
     const int Index = SelectionIndex(E.xselectionrequest.selection);
     if (Index < 0 || fl_i_own_selection[Index] == 0 || fl_selection_type[Index] != Fl::clipboard_plain_text)
-      return 0;  // FLTK's (drag and drop) or nothing to give
+      return false;  // FLTK's (drag and drop) or nothing to give
     OnSelectionRequest(E.xselectionrequest, Index);
-    return 1;
+    return true;
   }
-  return E.type == PropertyNotify && OnPropertyDeleted(E.xproperty) ? 1 : 0;
+  return E.type == PropertyNotify && OnPropertyDeleted(E.xproperty);
 }
-
-}  // namespace
 
 void ServeSelections() {
   static const bool Installed = (Fl::add_system_handler(OnEvent, nullptr), true);
@@ -227,6 +291,7 @@ void CopyText(std::initializer_list<std::string_view> Pieces, int Clipboard) {
   fl_selection_length[Clipboard] = static_cast<int>(Length);
   fl_selection_type[Clipboard] = Fl::clipboard_plain_text;
   fl_i_own_selection[Clipboard] = 1;
+  ++Generation[Clipboard];
   Taken[Clipboard] = fl_event_time;
   ServeSelections();
   XSetSelectionOwner(fl_display, Clipboard != 0 ? Atoms().Clipboard : XA_PRIMARY, fl_message_window, fl_event_time);

@@ -5,6 +5,7 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 
 #include "platform/forms/x11/X11.h"
 #include "platform/forms/x11/X11Clipboard.h"
+#include "platform/forms/x11/X11ClipboardAtoms.h"
 
 // The window from which FLTK and this program's server own the selections:
 // exported by the library, declared only for its own sources.
@@ -83,22 +85,13 @@ std::string Quoted(const std::string& Value) {
   return Out + '"';
 }
 
-// The request that the clipboard manager take the clipboard over, while it runs.
-struct TSaveRequest {
-  ::Window Requestor;
-  bool Answered;
-};
-TSaveRequest* PendingSave = nullptr;
-
-int SaveAnswered(void* Event, void*) {
-  const XEvent& E = *static_cast<const XEvent*>(Event);
-  if (PendingSave == nullptr || E.type != SelectionNotify || E.xselection.requestor != PendingSave->Requestor)
-    return 0;
+// Whether an event is the clipboard manager's answer to the request that it
+// take the clipboard over (from Requestor).
+bool SaveAnswered(const XEvent& E, ::Window Requestor) {
   static const Atom Manager = AtomNamed("CLIPBOARD_MANAGER");
   static const Atom SaveTargets = AtomNamed("SAVE_TARGETS");
-  if (E.xselection.selection != Manager || E.xselection.target != SaveTargets) return 0;
-  PendingSave->Answered = true;  // saved or refused: either way the manager is done
-  return 1;
+  return E.type == SelectionNotify && E.xselection.requestor == Requestor && E.xselection.selection == Manager &&
+         E.xselection.target == SaveTargets;  // saved or refused: either way the manager is done
 }
 
 }  // namespace
@@ -108,24 +101,30 @@ void HandClipboardToManager() {
   const Atom Manager = AtomNamed("CLIPBOARD_MANAGER");
   if (XGetSelectionOwner(fl_display, Manager) == None) return;  // none runs
   if (!ClipboardOwnedHere()) return;  // served from fl_message_window (X11ClipboardServe.cpp)
-  static const bool Listening = (Fl::add_system_handler(SaveAnswered, nullptr), true);
-  (void)Listening;
-  TSaveRequest Request{fl_message_window, false};
+  const ::Window Requestor = fl_message_window;
   // No list of targets on the property: the manager asks for the targets itself.
   const Atom Property = AtomNamed("SAVE_TARGETS");
-  XDeleteProperty(fl_display, Request.Requestor, Property);
-  XConvertSelection(fl_display, Manager, AtomNamed("SAVE_TARGETS"), Property, Request.Requestor, fl_event_time);
+  XDeleteProperty(fl_display, Requestor, Property);
+  XConvertSelection(fl_display, Manager, AtomNamed("SAVE_TARGETS"), Property, Requestor, fl_event_time);
   XFlush(fl_display);
-  PendingSave = &Request;
-  // Events go on being handled meanwhile: the manager asks this program for
-  // the clipboard's targets and contents before it answers.
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (!Request.Answered) {
-    const std::chrono::duration<double> Left = Deadline - std::chrono::steady_clock::now();
-    if (Left.count() <= 0) break;
-    Fl::wait(Left.count());
+  // The manager asks this program for the clipboard's targets and contents
+  // before it answers: those requests are served meanwhile, the rest of the
+  // events (the windows are gone) dropped. The second is counted between
+  // events, so that a flood of requests ends it no later.
+  const auto Deadline = TClock::now() + std::chrono::seconds(1);
+  for (;;) {
+    while (XPending(fl_display) > 0) {
+      if (TClock::now() >= Deadline) return;
+      XEvent E;
+      XNextEvent(fl_display, &E);
+      if (SaveAnswered(E, Requestor)) return;
+      ServeSelectionEvent(E);
+    }
+    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+    if (Left <= 0) return;
+    pollfd P{ConnectionNumber(fl_display), POLLIN, 0};
+    poll(&P, 1, static_cast<int>(Left) + 1);
   }
-  PendingSave = nullptr;
 }
 
 void FollowDesktopConventions(Fl_Window& Window) {
