@@ -10,6 +10,7 @@ at the end when there is none.
 import datetime
 import json
 import os
+import re
 import statistics
 import sys
 
@@ -196,6 +197,54 @@ def main(argv):
                   f'a GTK 3 entry holding niz\'s list of {decade(gtk["count"])} ({grouped(gtk["chars"])} characters), '
                   f'{ms(gtk["median_s"] * 1000)} ms',
                   f"{times(ratio)} its time" if heard else "not heard", "≤ 1×", ratio <= 1)
+
+    list_path = os.path.join(results, "list.json")
+    if os.path.exists(list_path):
+        lm = {}
+        for b in load(list_path)["benchmarks"]:
+            if b.get("aggregate_name") == "median" and not b.get("error_occurred"):
+                name = re.sub(r"/iterations:\d+", "", run_name(b))
+                lm[name] = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+        for n in (n7, 536_870_911):
+            fill_n, model_n = lm.get(f"model/CreateElements/{n}"), lm.get(f"model/CreateWithModel/{n}")
+            if fill_n and model_n:
+                t.add(f'list box model made by "kreiraj" at {decade(n)} (the drawn order kept, the list\'s index)',
+                      f"`CreateDrawnElements` and `Edit2`'s model {ms(model_n)} ms",
+                      f"`CreateElements` alone, {ms(fill_n)} ms", f"{times(model_n / fill_n)} its time",
+                      "≤ 1.5× (the model ≤ 0.5× of it)", model_n / fill_n <= 1.5)
+            warm, drawn = lm.get(f"model/RandomFill-warm/{n}"), lm.get(f"model/DrawnFill-warm/{n}")
+            if warm and drawn:
+                t.add("", f"the same fill with its record into storage already mapped, {ms(drawn)} ms",
+                      f"`RandomFill` alone into the same storage, {ms(warm)} ms", f"{times(drawn / warm)} its time",
+                      "report (what the record adds)", True)
+        whole = lm.get(f"read/WholeText/{n7}")
+        for n in (n7, 536_870_911):
+            r = lm.get(f"read/Read100/{n}")
+            if r and whole:
+                t.add(f"a read of 100 bytes at a random offset of the list of {decade(n)}, through the box's model",
+                      f"{r * 1000:.3g} µs", f"the list of 10^7 made whole, {ms(whole)} ms", f"{times(whole / r)} faster",
+                      "no whole text: ≥ 1000× faster", whole / r >= 1000)
+        small, large = lm.get("read/Read100/10000"), lm.get("read/Read100/536870911")
+        if small and large:
+            t.add("the same read at 536 870 911 elements", f"{large * 1000:.3g} µs",
+                  f"at 10^4 elements, {small * 1000:.3g} µs", f"{times(large / small)} its time",
+                  "independent of the length: ≤ 3×", large / small <= 3)
+        k_list, k_empty = lm.get(f"key/IntoList/{n7}"), lm.get("key/IntoEmpty/0")
+        if k_list and k_empty:
+            t.add("a key typed into the middle of the list of 10^7 (edit and undo step)", f"{k_list * 1000:.3g} µs",
+                  f"a key typed into an empty box, {k_empty * 1000:.3g} µs", f"{times(k_list / k_empty)} its time",
+                  "≤ 1.5×", k_list / k_empty <= 1.5)
+    list_peak_path = os.path.join(results, "list-peak.json")
+    if os.path.exists(list_peak_path):
+        lp_doc = load(list_peak_path)
+        lp = lp_doc["row"]
+        ok = lp["created"] and lp["sorted"] and lp["lists_right"] and not lp_doc["errors"]
+        hwm = lp["hwm_kib"] * 1024
+        t.add(f'"kreiraj" at {lp["count"]} with both lists\' models, then all four operations (no window)',
+              f"peak resident {hwm / 2**30:.2f} GiB (the views keep {lp['view_bytes'] / 2**20:.1f} MiB)",
+              f"the array's {lp['array_bytes'] / 2**30:.2f} GiB",
+              f"{times(hwm / lp['array_bytes'])} its bytes{'' if ok else ', LISTS WRONG'}", "≤ 1.1×",
+              hwm / lp["array_bytes"] <= 1.1 and ok)
 
     peak = peak_doc["row"]
     texts = peak["text_bytes"] + peak.get("sorted_text_bytes", 0)

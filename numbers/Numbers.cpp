@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "numbers/DescendingSort.h"
-#include "numbers/ListPiece.h"
+#include "platform/rtl/ListPiece.h"
 #include "platform/rtl/HugePages.h"
 #include "platform/rtl/MemoryManager.h"
 #include "platform/rtl/Random.h"
@@ -20,17 +20,15 @@ namespace {
 constexpr int32_t ValueRange = 100;  // elements are drawn from 0..99
 constexpr int64_t LargeLength = int64_t{16} << 20;  // 64 MiB of elements
 
-}  // namespace
-
-void CreateElements(std::string_view CountText,
-                    const std::function<void(std::span<const int32_t> NewElements)>& Publish) {
+// The array made and put in place of the old; Fill draws its values.
+template <class TFill>
+void MakeElements(std::string_view CountText, const TFill& Fill) {
   Randomize();
   const int32_t Count = StrToInt(CountText);
   // The new array is built beside the old one, so that every refusal (range,
   // memory, or a display that fails) leaves the old array and count untouched.
   TDynArray<int32_t> Created = TDynArray<int32_t>::Uninitialized(Count);
-  RandomFill(Created.Data(), static_cast<size_t>(Count), ValueRange);
-  if (Publish) Publish(std::span<const int32_t>(Created));
+  Fill(Created);
   Elements.Swap(Created);
   ElementCount = Count;
   // A large array (and, with Publish, its list) replaced by a much smaller one:
@@ -38,6 +36,29 @@ void CreateElements(std::string_view CountText,
   const int64_t OldLength = Created.Length();
   TDynArray<int32_t>().Swap(Created);
   if (OldLength >= LargeLength && OldLength / 2 > Count) ReleaseFreedStorage();
+}
+
+}  // namespace
+
+void CreateElements(std::string_view CountText,
+                    const std::function<void(std::span<const int32_t> NewElements)>& Publish) {
+  MakeElements(CountText, [&](TDynArray<int32_t>& Created) {
+    RandomFill(Created.Data(), static_cast<size_t>(Created.Length()), ValueRange);
+    if (Publish) Publish(std::span<const int32_t>(Created));
+  });
+}
+
+void CreateDrawnElements(std::string_view CountText, const TPublishDrawn& Publish) {
+  MakeElements(CountText, [&](TDynArray<int32_t>& Created) {
+    TDrawnList Record = TDrawnList::Fill(Created.Data(), static_cast<size_t>(Created.Length()), ValueRange);
+    std::shared_ptr<const TDrawnList> Drawn;
+    try {
+      Drawn = std::make_shared<const TDrawnList>(std::move(Record));
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory();
+    }
+    if (Publish) Publish(std::span<const int32_t>(Created), Drawn);
+  });
 }
 
 void CreateElements(std::string_view CountText) { CreateElements(CountText, nullptr); }

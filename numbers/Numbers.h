@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "numbers/DrawnList.h"
 #include "platform/rtl/DynArray.h"
 
 // The program's one array. ElementCount == Elements.Length() at every moment;
@@ -24,6 +26,12 @@ void CreateElements(std::string_view CountText);
 // leaves the array, the count and the display as they were.
 void CreateElements(std::string_view CountText,
                     const std::function<void(std::span<const int32_t> NewElements)>& Publish);
+
+// The same again, keeping the new array's drawn order as well (DrawnList.h),
+// for a list that must show it after the sort; Publish gets both.
+using TPublishDrawn =
+    std::function<void(std::span<const int32_t> NewElements, const std::shared_ptr<const TDrawnList>& Drawn)>;
+void CreateDrawnElements(std::string_view CountText, const TPublishDrawn& Publish);
 
 // "  " before the decimal text of each element, in index order.
 std::string ListText(std::span<const int32_t> Values);

@@ -6,24 +6,33 @@
 
 namespace forms {
 
+THeldText TEditText::Exchange(size_t Position, size_t Length, THeldText& Held, size_t From, size_t To) {
+  THeldText Out(Slice(Position, Length));
+  if (Held.IsPieces()) Put(Position, Length, Held.String(), From, To);
+  else Put(Position, Length, Held.Bytes(), From, To);
+  return Out;
+}
+
 void TEditHistory::Record(size_t Position, std::string Removed, size_t InsertedLength, TEditKind Kind) {
-  if (Removed.empty() && InsertedLength == 0) return;
+  Record(Position, THeldText(std::move(Removed)), InsertedLength, Kind);
+}
+
+void TEditHistory::Record(size_t Position, THeldText Removed, size_t InsertedLength, TEditKind Kind) {
+  if (Removed.Size() == 0 && InsertedLength == 0) return;
   const bool Joins = !Sealed_ && Done_ > 0 && Done_ == Steps_.size() && Steps_.back().Kind == Kind;
   Sealed_ = false;
   if (Joins) {
     TStep& Last = Steps_.back();
     const size_t Before = CostOf(Last);
     bool Joined = false;
-    if (Kind == TEditKind::Typing && Removed.empty() && Position == Last.Position + Last.Length) {
+    if (Kind == TEditKind::Typing && Removed.Size() == 0 && Position == Last.Position + Last.Length) {
       Last.Length += InsertedLength;
       Joined = true;
-    } else if (Kind == TEditKind::BackDelete && InsertedLength == 0 && Position + Removed.size() == Last.Position) {
-      Last.Held.insert(0, Removed);
-      Last.Position = Position;
-      Joined = true;
+    } else if (Kind == TEditKind::BackDelete && InsertedLength == 0 && Position + Removed.Size() == Last.Position) {
+      Joined = Last.Held.Prepend(std::move(Removed));
+      if (Joined) Last.Position = Position;
     } else if (Kind == TEditKind::ForwardDelete && InsertedLength == 0 && Position == Last.Position) {
-      Last.Held += Removed;
-      Joined = true;
+      Joined = Last.Held.Append(std::move(Removed));
     }
     if (Joined) {
       Bytes_ = Bytes_ - Before + CostOf(Last);
@@ -72,12 +81,12 @@ bool TEditHistory::Exchange(TStep& Step, TEditText& Text, bool Undoing) {
     Clear();  // the text is not the one the history was made on: nothing to go back to
     return false;
   }
-  std::string Out = Text.Slice(Step.Position, Step.Length);
-  const size_t End = Step.Position + Step.Held.size();
-  // An undo shows what came back selected; a redo leaves the caret after it.
-  Text.Put(Step.Position, Step.Length, Step.Held, Undoing ? Step.Position : End, End);
+  const size_t HeldSize = Step.Held.Size();
+  const size_t End = Step.Position + HeldSize;
   const size_t Before = CostOf(Step);
-  Step.Length = Step.Held.size();
+  // An undo shows what came back selected; a redo leaves the caret after it.
+  THeldText Out = Text.Exchange(Step.Position, Step.Length, Step.Held, Undoing ? Step.Position : End, End);
+  Step.Length = HeldSize;
   Step.Held = std::move(Out);
   Bytes_ = Bytes_ - Before + CostOf(Step);
   return true;

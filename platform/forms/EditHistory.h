@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/forms/HeldText.h"
+
 namespace forms {
 
 // The text a history works on.
@@ -17,6 +19,11 @@ class TEditText {
   // Puts Text in place of Length bytes at Position, the caret after it, and
   // the selection from From to To.
   virtual void Put(size_t Position, size_t Length, std::string_view Text, size_t From, size_t To) = 0;
+  // Puts Held in place of Length bytes at Position as Put does and returns
+  // what was there, held as this text holds it; on an exception Held and the
+  // text are as they were. By default through Slice and Put; a text of pieces
+  // exchanges pieces and copies nothing.
+  virtual THeldText Exchange(size_t Position, size_t Length, THeldText& Held, size_t From, size_t To);
 
  protected:
   ~TEditText() = default;
@@ -34,6 +41,8 @@ class TEditHistory {
   // Records that Removed (the bytes that were at Position) has just been
   // replaced by InsertedLength bytes.
   void Record(size_t Position, std::string Removed, size_t InsertedLength, TEditKind Kind);
+  // The same with what was removed held as pieces (or as bytes).
+  void Record(size_t Position, THeldText Removed, size_t InsertedLength, TEditKind Kind);
   // The next edit starts a step of its own (the caret moved, for example).
   void Seal() noexcept { Sealed_ = true; }
   // Forgets every step: the text was set anew.
@@ -50,6 +59,12 @@ class TEditHistory {
   // the bound goes with the steps beyond it, then the oldest steps go first,
   // then the undone ones furthest from the text as it is.
   size_t Bytes() const noexcept { return Bytes_; }
+  // Calls Visit(THeldText&) for what every step holds (for a text that moves
+  // its own storage; the held text must keep its size).
+  template <class TVisit>
+  void ForEachHeld(const TVisit& Visit) {
+    for (TStep& Step : Steps_) Visit(Step.Held);
+  }
   size_t Bound() const noexcept { return Bound_; }
   void SetBound(size_t Bytes);
 
@@ -58,11 +73,11 @@ class TEditHistory {
   // it left there; undoing and redoing it both exchange the two.
   struct TStep {
     size_t Position;
-    std::string Held;
+    THeldText Held;
     size_t Length;
     TEditKind Kind;
   };
-  static size_t CostOf(const TStep& Step) noexcept { return sizeof(TStep) + Step.Held.capacity(); }
+  static size_t CostOf(const TStep& Step) noexcept { return sizeof(TStep) + Step.Held.Cost(); }
   // False (and the history cleared) when the step does not fit the text.
   bool Exchange(TStep& Step, TEditText& Text, bool Undoing);
   void Trim() noexcept;

@@ -19,15 +19,10 @@
 
 namespace {
 
-constexpr int Lanes = 8;
-constexpr int BlockWords = 2 * Lanes;
+constexpr int Lanes = TRandomState::Lanes;
+constexpr int BlockWords = TRandomState::BlockWords;
 
-struct TGenerator {
-  uint64_t S0[Lanes], S1[Lanes], S2[Lanes], S3[Lanes];
-  uint32_t Block[BlockWords];
-  int Next = BlockWords;  // index of the next unread word of Block
-  uint32_t Seed = 0;
-};
+using TGenerator = TRandomState;
 
 TGenerator Generator;
 bool Seeded = false;
@@ -320,10 +315,24 @@ int32_t Random(int32_t Range) {
   return static_cast<int32_t>(Draw(Generator, R, RejectThreshold(R)));
 }
 
+TRandomState RandomState() {
+  EnsureSeeded();
+  return Generator;
+}
+
+void SetRandomState(const TRandomState& State) {
+  Generator = State;
+  Seeded = true;
+}
+
 void RandomFill(int32_t* Out, size_t Count, int32_t Range) {
   if (Count == 0) return;
   EnsureSeeded();
-  TGenerator& G = Generator;
+  RandomFill(Generator, Out, Count, Range);
+}
+
+void RandomFill(TRandomState& G, int32_t* Out, size_t Count, int32_t Range) {
+  if (Count == 0) return;
   const uint32_t R = static_cast<uint32_t>(Range);
   const uint32_t Threshold = RejectThreshold(R);
   size_t I = 0;

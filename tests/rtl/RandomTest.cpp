@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -204,6 +205,49 @@ TEST(RandomFill, HasNoBiasWhereTheRangeDoesNotDivide2To32) {
 TEST(Random, RangeOfOneIsAlwaysZero) {
   Randomize();
   for (int32_t V : Draws(1000, 1)) ASSERT_EQ(V, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// States kept along a fill give its pieces back later, on every vector path,
+// with rejections frequent (a range just above 2^30) and rare (0..99), without
+// touching the generator itself.
+TEST(RandomState, StatesKeptAlongAFillGiveItsPiecesBack) {
+  TWidestPathAfter Restore;
+  for (TVectorPath Path : RunnablePaths()) {
+    ASSERT_TRUE(UseVectorPath(Path));
+    for (int32_t Range : {100, (1 << 30) + 1}) {
+      SCOPED_TRACE(std::string(VectorPathName(Path)) + ", range " + std::to_string(Range));
+      RandSeed(0x5EED);
+      const std::vector<int32_t> Whole = Fill(100000, Range);
+      const int32_t After = Random(Range);
+
+      RandSeed(0x5EED);
+      TRandomState State = RandomState();
+      std::vector<TRandomState> Kept;
+      std::vector<int32_t> Pieces(Whole.size());
+      for (size_t From = 0; From < Whole.size(); From += 777) {
+        Kept.push_back(State);
+        RandomFill(State, Pieces.data() + From, std::min<size_t>(777, Whole.size() - From), Range);
+      }
+      EXPECT_EQ(Pieces, Whole);
+      // The generator itself has not moved: it gives the same fill again.
+      EXPECT_EQ(Fill(Whole.size(), Range), Whole);
+      SetRandomState(State);
+      EXPECT_EQ(Random(Range), After) << "the kept end continues the stream";
+
+      // Any piece again from its kept state, in any order.
+      for (size_t K : {Kept.size() - 1, size_t{0}, Kept.size() / 2}) {
+        TRandomState Again = Kept[K];
+        std::vector<int32_t> Piece(std::min<size_t>(777, Whole.size() - K * 777));
+        RandomFill(Again, Piece.data(), Piece.size(), Range);
+        ASSERT_TRUE(std::equal(Piece.begin(), Piece.end(), Whole.begin() + static_cast<std::ptrdiff_t>(K * 777)))
+            << "piece " << K;
+      }
+    }
+  }
 }
 
 }  // namespace

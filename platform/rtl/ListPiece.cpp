@@ -3,8 +3,9 @@
 // and AVX-512 the texts of 8 or 16 values are computed at once and each four
 // of them packed together by one byte shuffle (the fourth byte of a one-digit
 // text left out) and stored at once.
-#include "numbers/ListPiece.h"
+#include "platform/rtl/ListPiece.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -176,4 +177,101 @@ char* WriteListPiece(char* P, const int32_t* Values, size_t Count) {
   }
 #endif
   return WriteTable(P, Values, Count);
+}
+
+namespace {
+
+// Values 0..99 counted a vector at a time: false when one is not. The
+// two-digit ones are counted in two interleaved sums, the largest kept to
+// tell (unsigned, so that a negative value is large).
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) bool SmallBytesAvx2(const int32_t* V, size_t N, uint64_t& Bytes) {
+  // The largest value (unsigned, so that a negative one is large) and, in two
+  // interleaved sums, minus the count of values past one digit.
+  const __m256i Nine = _mm256_set1_epi32(9);
+  __m256i Max = _mm256_setzero_si256(), TwoA = _mm256_setzero_si256(), TwoB = _mm256_setzero_si256();
+  size_t I = 0;
+  for (; I + 16 <= N; I += 16) {
+    const __m256i X = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(V + I));
+    const __m256i Y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(V + I + 8));
+    Max = _mm256_max_epu32(Max, _mm256_max_epu32(X, Y));
+    TwoA = _mm256_sub_epi32(TwoA, _mm256_cmpgt_epi32(X, Nine));
+    TwoB = _mm256_sub_epi32(TwoB, _mm256_cmpgt_epi32(Y, Nine));
+  }
+  alignas(32) uint32_t Lanes[8], Largest[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes), _mm256_add_epi32(TwoA, TwoB));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Largest), Max);
+  uint64_t Count = 0;
+  for (int K = 0; K < 8; ++K) {
+    if (Largest[K] > 99) return false;
+    Count += Lanes[K];
+  }
+  for (; I < N; ++I) {
+    const auto U = static_cast<uint32_t>(V[I]);
+    if (U > 99) return false;
+    Count += U > 9;
+  }
+  Bytes += 3 * N + Count;
+  return true;
+}
+
+__attribute__((target("avx512f,avx512bw"))) bool SmallBytesAvx512(const int32_t* V, size_t N, uint64_t& Bytes) {
+  const __m512i Nine = _mm512_set1_epi32(9), One = _mm512_set1_epi32(1);
+  __m512i Max = _mm512_setzero_si512(), TwoA = _mm512_setzero_si512(), TwoB = _mm512_setzero_si512();
+  size_t I = 0;
+  for (; I + 32 <= N; I += 32) {
+    const __m512i X = _mm512_loadu_si512(V + I), Y = _mm512_loadu_si512(V + I + 16);
+    Max = _mm512_max_epu32(Max, _mm512_max_epu32(X, Y));
+    TwoA = _mm512_mask_add_epi32(TwoA, _mm512_cmpgt_epu32_mask(X, Nine), TwoA, One);
+    TwoB = _mm512_mask_add_epi32(TwoB, _mm512_cmpgt_epu32_mask(Y, Nine), TwoB, One);
+  }
+  alignas(64) uint32_t Lanes[16], Largest[16];
+  _mm512_store_si512(Lanes, _mm512_add_epi32(TwoA, TwoB));
+  _mm512_store_si512(Largest, Max);
+  uint64_t Count = 0;
+  for (int K = 0; K < 16; ++K) {
+    if (Largest[K] > 99) return false;
+    Count += Lanes[K];
+  }
+  for (; I < N; ++I) {
+    const auto U = static_cast<uint32_t>(V[I]);
+    if (U > 99) return false;
+    Count += U > 9;
+  }
+  Bytes += 3 * N + Count;
+  return true;
+}
+#endif
+
+bool SmallBytes(const int32_t* V, size_t N, uint64_t& Bytes) {
+#if defined(__x86_64__)
+  switch (CurrentVectorPath()) {
+    case TVectorPath::Avx512: return SmallBytesAvx512(V, N, Bytes);
+    case TVectorPath::Avx2: return SmallBytesAvx2(V, N, Bytes);
+    case TVectorPath::Sse2: break;
+  }
+#endif
+  uint32_t Wide = 0, TwoDigits = 0;
+  for (size_t I = 0; I < N; ++I) {
+    const auto U = static_cast<uint32_t>(V[I]);
+    Wide |= static_cast<uint32_t>(U > 99);
+    TwoDigits += static_cast<uint32_t>(U > 9);
+  }
+  if (Wide != 0) return false;
+  Bytes += 3 * N + TwoDigits;
+  return true;
+}
+
+}  // namespace
+
+uint64_t ListPieceBytes(const int32_t* Values, size_t Count) {
+  uint64_t Bytes = 0;
+  constexpr size_t Stretch = 4096;  // a count of two-digit values fits 32 bits
+  for (size_t From = 0; From < Count; From += Stretch) {
+    const size_t N = std::min(Count - From, Stretch);
+    const int32_t* V = Values + From;
+    if (SmallBytes(V, N, Bytes)) continue;
+    for (size_t I = 0; I < N; ++I) Bytes += ListElementBytes(V[I]);
+  }
+  return Bytes;
 }
