@@ -4,10 +4,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(NIZ_MINGW_TRIPLET x86_64-w64-mingw32)
 
-# The "win32" thread model: the program uses no C++ threads, and so needs no
-# winpthread library beside it.
-set(CMAKE_C_COMPILER ${NIZ_MINGW_TRIPLET}-gcc-win32)
-set(CMAKE_CXX_COMPILER ${NIZ_MINGW_TRIPLET}-g++-win32)
+# The "posix" thread model: GoogleTest needs the standard library's mutex and
+# condition variable, which GCC 12 has on Windows only through winpthreads
+# (linked statically, as the whole run-time is).
+set(CMAKE_C_COMPILER ${NIZ_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${NIZ_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${NIZ_MINGW_TRIPLET}-windres)
 
 # Headers and libraries of the target only; programs of the build machine.

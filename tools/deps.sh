@@ -30,15 +30,15 @@ test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-al
            desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db
            build-essential debhelper lintian devscripts appstream-util
            at-spi2-core dbus python3-pyatspi libxfixes-dev strace x11-xserver-utils git)
-# g++-mingw-w64-x86-64-win32: the 64-bit Windows cross compiler (its "win32" thread model:
-# the program uses no C++ threads, so no threads DLL goes with it), with binutils and the
-# Windows headers. googletest: its source, built for Windows by the Windows tests.
+# g++-mingw-w64-x86-64-posix: the 64-bit Windows cross compiler in its "posix" thread model
+# (GoogleTest needs std::mutex, which GCC 12 has there only through winpthreads, linked
+# statically), with binutils and the Windows headers. googletest: its source, built for Windows by the Windows tests.
 # wine, wine64: runs the Windows program and its tests (64-bit only). fonts-wine: the
 # system fonts a Windows program asks for ("MS Sans Serif", Tahoma). libxrender1, libxrandr2,
 # libxi6, libxcursor1, libxfixes3, libxinerama1, libxcomposite1: what wine's X11 driver
 # draws, scales and keeps the clipboard through (wine only recommends them). openbox: a
 # window manager, without which wine's message box never gets the keyboard.
-windows_pkgs=(cmake make g++-mingw-w64-x86-64-win32 googletest nlohmann-json3-dev wine wine64 fonts-wine
+windows_pkgs=(cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev wine wine64 fonts-wine
               libxrender1 libxrandr2 libxi6 libxcursor1 libxfixes3 libxinerama1 libxcomposite1
               openbox xvfb xdotool imagemagick)
 # Only the fuzzer needs clang (some 260 MB), not the test command.
