@@ -3,21 +3,8 @@
 // with EOutOfMemory and keeps the text it had.
 #include <string>
 
+#include "platform/forms/Utf8.h"
 #include "platform/forms/win32/Win32.h"
-
-namespace forms {
-
-size_t Utf16Length(std::string_view Text) noexcept {
-  size_t Units = 0;
-  for (const char C : Text) {
-    const auto B = static_cast<unsigned char>(C);
-    if (B < 0x80 || B >= 0xC0) ++Units;  // every character but its continuation bytes
-    if (B >= 0xF0 && B <= 0xF4) ++Units;  // beyond the basic plane: a pair
-  }
-  return Units;
-}
-
-}  // namespace forms
 
 TEdit::TEdit(TComponent* Owner) : TControl(Owner) {
   HWND Window = forms::MakeChild(L"EDIT", ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP, WS_EX_CLIENTEDGE, this);
@@ -40,8 +27,9 @@ std::string TEdit::Text() const {
 }
 
 void TEdit::SetText(std::string Value) {
-  // Past the control's length the text is refused before it is converted.
-  if (forms::Utf16Length(Value) > forms::MaxEditUnits) throw EOutOfMemory();
+  // Past the control's length the text is refused before it is converted (it
+  // has no more UTF-16 units than bytes, so only a longer one is counted).
+  if (Value.size() > forms::MaxEditUnits && forms::Utf16Length(Value) > forms::MaxEditUnits) throw EOutOfMemory();
   std::wstring Wide;
   try {
     Wide = forms::Wide(Value);

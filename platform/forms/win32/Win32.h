@@ -60,8 +60,5 @@ void ForgetHistory(TEdit& Edit) noexcept;
 
 // The largest text an edit box holds: 2^31 - 2 UTF-16 units.
 constexpr size_t MaxEditUnits = 0x7FFFFFFE;
-// The UTF-16 length of a UTF-8 text (each byte that starts no character counts
-// as one, as it becomes U+FFFD).
-size_t Utf16Length(std::string_view Text) noexcept;
 
 }  // namespace forms
