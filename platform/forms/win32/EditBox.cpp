@@ -218,7 +218,11 @@ LRESULT CALLBACK EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PT
         return TRUE;
       }
       break;
+    case WM_GETOBJECT:
+      if (const LRESULT Object = AccessibleObject(Window, W, L)) return Object;
+      break;
     case WM_NCDESTROY:
+      ForgetAccessibleName(Window);
       RemoveWindowSubclass(Window, EditProc, SubclassId);
       RemovePropW(Window, StateProperty);
       delete &State;

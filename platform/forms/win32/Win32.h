@@ -52,6 +52,9 @@ bool DialogKey(const MSG& Message);
 // The name each edit box gives a screen reader (Accessibility.cpp): the label
 // or radio item on its row, else the program's title.
 void NameEditBoxes(const TForm& Form);
+// A named box's answer to WM_GETOBJECT; 0 for the system's own.
+LRESULT AccessibleObject(HWND Window, WPARAM W, LPARAM L) noexcept;
+void ForgetAccessibleName(HWND Window) noexcept;
 
 // The edit box's own editing (EditBox.cpp): undo and redo through the shared
 // history, a paste's first line, refusals when memory runs out.
