@@ -41,6 +41,10 @@ niz_wine_test(forms_unit_test DISPLAY
                       forms/TitleTest.cpp forms/Utf16LengthTest.cpp
               LIBRARIES niz_forms)
 
+# The backend itself: the real form on the system's controls.
+niz_wine_test(forms_win32_test DISPLAY SOURCES forms/Win32BackendTest.cpp
+              LIBRARIES "$<LINK_LIBRARY:WHOLE_ARCHIVE,niz_window>" niz_forms niz_numbers)
+
 # The user's decimal separator as wine takes it from the locale it is started in.
 foreach(locale_case "C.UTF-8;." "de_DE.UTF-8;," "fr_FR.UTF-8;,")
   list(GET locale_case 0 locale)
