@@ -191,6 +191,12 @@ LRESULT CALLBACK EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PT
     case WM_RBUTTONDOWN:
       State.History.Seal();
       break;
+    // What an input method puts in goes past WM_CHAR.
+    case WM_IME_CHAR:
+      return Recorded(State, Window, Message, W, L, TEditKind::Typing);
+    case WM_IME_COMPOSITION:
+      if ((L & GCS_RESULTSTR) != 0) return Recorded(State, Window, Message, W, L, TEditKind::Other);
+      break;
     case WM_PASTE:
       Paste(State, Window);
       return 0;
