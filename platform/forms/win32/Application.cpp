@@ -20,9 +20,8 @@ TApplication::~TApplication() = default;
 void TApplication::SetWindowClass(std::string Value) { WindowClass_ = std::move(Value); }
 
 void TApplication::Initialize() {
-  // Each monitor's own density, also where the manifest did not say so (then
-  // this is the first to; otherwise the system refuses, as it is set already).
-  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  // Each monitor's own density, also where the manifest did not say so.
+  forms::BecomeDensityAware();
   INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&Controls);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);

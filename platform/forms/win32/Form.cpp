@@ -93,11 +93,6 @@ LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   return DefWindowProcW(Window, Message, W, L);
 }
 
-int ScreenDensity() {
-  const UINT Ppi = GetDpiForSystem();
-  return Ppi >= 24 && Ppi <= 2400 ? static_cast<int>(Ppi) : 96;
-}
-
 bool DialogKey(const MSG& Message) {
   if (Message.message != WM_KEYDOWN) return false;
   HWND Root = GetAncestor(Message.hwnd, GA_ROOT);
@@ -193,8 +188,8 @@ void TForm::Show() {
   if (First) {
     forms::NameEditBoxes(*this);
     // The window's monitor may have another density than the system's.
-    const int Ppi = static_cast<int>(GetDpiForWindow(Window));
-    if (Ppi >= 24 && Ppi <= 2400 && Ppi != PixelsPerInch_) {
+    const int Ppi = forms::WindowDensity(Window);
+    if (Ppi != PixelsPerInch_) {
       TFormDriver::Rescale(*this, Ppi);
       ApplyBounds();
     }

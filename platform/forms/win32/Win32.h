@@ -41,6 +41,11 @@ HBRUSH BrushOf(TColor Color);
 // One font per face, height in screen pixels and style, kept for the program's life.
 HFONT FontOf(const TFont& Font, int ScreenHeight);
 
+// Per-monitor density where the system has it (Density.cpp): the process asks
+// for it once; a window's density, 96 when the system has none that is sane.
+void BecomeDensityAware();
+int WindowDensity(HWND Window);
+
 // What a control's parent answers to WM_CTLCOLOR*: the control's colours.
 LRESULT ControlColors(HWND Parent, HDC Dc, HWND Child);
 
