@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "numbers/Numbers.h"
@@ -69,6 +70,36 @@ TEST_F(TWin32Form1Test, ControlsStandWhereTheDescriptionPutsThemAtNinetySixPerIn
   }
   // A label is at least as wide as designed, and as wide as its caption.
   EXPECT_GE(BoundsOf(*Form->Label1).Width, 119);
+}
+
+TEST_F(TWin32Form1Test, ControlsKeepTheirPlaceWhenTheFormIsResized) {
+  const TBounds Before = BoundsOf(*Form->Edit2);
+  for (const auto& [Width, Height] : {std::pair{300, 200}, std::pair{1200, 900}, std::pair{696, 480}}) {
+    ResizeForm(*Form, Width, Height);
+    const TBounds After = BoundsOf(*Form->Edit2);
+    EXPECT_EQ(After.Left, Before.Left);
+    EXPECT_EQ(After.Top, Before.Top);
+    EXPECT_EQ(After.Width, Before.Width);
+    EXPECT_EQ(After.Height, Before.Height);
+  }
+}
+
+// Design values on half pixels at 144 per inch round away from zero, as the
+// Linux build scales them.
+TEST_F(TWin32Form1Test, AnotherDensityScalesTheLayoutAndTheFontsAndBack) {
+  ChangeDensity(*Form, 144);
+  EXPECT_EQ(Form->PixelsPerInch(), 144);
+  const TBounds Edit1 = BoundsOf(*Form->Edit1);
+  EXPECT_EQ(Edit1.Left, 264);
+  EXPECT_EQ(Edit1.Top, 36);
+  EXPECT_EQ(Edit1.Width, 62);   // 61.5
+  EXPECT_EQ(Edit1.Height, 32);  // 31.5
+  EXPECT_EQ(FontHeightOf(*Form->Edit1), -17);  // -16.5
+  EXPECT_EQ(FontHeightOf(*Form->RadioGroup1), -17);
+  EXPECT_EQ(BoundsOf(*Form->Button2).Width, 206);  // 205.5
+  ChangeDensity(*Form, 96);
+  EXPECT_EQ(BoundsOf(*Form->Edit1).Width, 41);
+  EXPECT_EQ(FontHeightOf(*Form->Edit1), -11);
 }
 
 TEST_F(TWin32Form1Test, TheTitleIsTheExecutablesName) { EXPECT_EQ(Application->Title(), "forms_win32_test"); }

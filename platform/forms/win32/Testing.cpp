@@ -78,6 +78,19 @@ bool SetClipboardUnits(std::u16string_view Units) {
 
 void PasteInto(TEdit& Edit) { SendMessageW(HwndOf(Edit), WM_PASTE, 0, 0); }
 
+void ResizeForm(TForm& Form, int Width, int Height) {
+  SetWindowPos(HwndOf(Form), nullptr, 0, 0, Width, Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ChangeDensity(TForm& Form, int Ppi) {
+  HWND Window = HwndOf(Form);
+  RECT R;
+  GetWindowRect(Window, &R);
+  const int Old = Form.PixelsPerInch();
+  RECT Suggested{R.left, R.top, R.left + MulDiv(R.right - R.left, Ppi, Old), R.top + MulDiv(R.bottom - R.top, Ppi, Old)};
+  SendMessageW(Window, WM_DPICHANGED, MAKEWPARAM(Ppi, Ppi), reinterpret_cast<LPARAM>(&Suggested));
+}
+
 void ClickButton(TButton& Button) { SendMessageW(HwndOf(Button), BM_CLICK, 0, 0); }
 
 std::string AccessibleNameOf(const TEdit& Edit) {

@@ -37,6 +37,12 @@ bool MenuCanUndo(const TEdit& Edit);
 bool SetClipboardUnits(std::u16string_view Units);
 void PasteInto(TEdit& Edit);
 
+// The user's resize of the form to an outer size in screen pixels.
+void ResizeForm(TForm& Form, int Width, int Height);
+// What the system sends when the form reaches a monitor of another density:
+// WM_DPICHANGED, with the form's rectangle scaled as the system suggests it.
+void ChangeDensity(TForm& Form, int Ppi);
+
 // A press of the button as the system makes it (BM_CLICK).
 void ClickButton(TButton& Button);
 // The name a screen reader reads for the box, from its accessible object.
