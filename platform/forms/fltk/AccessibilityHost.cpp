@@ -3,7 +3,6 @@
 // library as the module reads and drives it.
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "platform/forms/fltk/EditGuard.h"
 #include "platform/forms/x11/X11.h"
 #include "platform/forms/x11/X11Clipboard.h"
+#include "platform/rtl/System.h"
 
 namespace Accessibility {
 
@@ -73,15 +73,13 @@ bool BusMayBeThere() {
 // The module beside the executable in the build tree, or in the library
 // folder of the installation.
 void* OpenModule() {
-  std::string Exe(4096, '\0');
-  const ssize_t N = readlink("/proc/self/exe", Exe.data(), Exe.size());
-  if (N <= 0) return nullptr;
-  Exe.resize(static_cast<size_t>(N));
+  const std::string Exe = System::ExecutablePath();
+  if (Exe.empty()) return nullptr;
   const std::string Dir = Exe.substr(0, Exe.find_last_of('/') + 1);
   for (const char* Relative : {NIZ_A11Y_MODULE_FROM_BINDIR, NIZ_A11Y_MODULE_NAME}) {
     const std::string Path = Dir + Relative;
     if (access(Path.c_str(), R_OK) != 0) continue;
-    if (void* Module = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL)) return Module;
+    if (void* Module = System::LoadModule(Path)) return Module;
   }
   return nullptr;
 }
@@ -132,7 +130,7 @@ bool TellKey(const forms::TKeyDetail& Detail) {
 void Loaded(int, void*) {
   FinishLoading();
   if (LoadedModule == nullptr || !BusAnswered) return;  // the program works without the layer
-  auto StartLayer = reinterpret_cast<TStartFunction>(dlsym(LoadedModule, StartFunctionName));
+  auto StartLayer = reinterpret_cast<TStartFunction>(System::ModuleSymbol(LoadedModule, StartFunctionName));
   if (StartLayer != nullptr) Active = StartLayer(&Host);
   if (Active != nullptr) forms::TellKeysTo(TellKey);
 }
@@ -150,7 +148,7 @@ void Load() {
     Loader = std::thread([Tell = LoadPipe[1]] {
       LoadedModule = OpenModule();
       auto Connect =
-          LoadedModule != nullptr ? reinterpret_cast<TConnectFunction>(dlsym(LoadedModule, ConnectFunctionName)) : nullptr;
+          LoadedModule != nullptr ? reinterpret_cast<TConnectFunction>(System::ModuleSymbol(LoadedModule, ConnectFunctionName)) : nullptr;
       BusAnswered = Connect != nullptr && Connect();
       const char Done = 1;
       while (write(Tell, &Done, 1) < 0 && errno == EINTR) {

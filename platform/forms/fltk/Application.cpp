@@ -4,7 +4,6 @@
 #include <FL/Fl_Pixmap.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
-#include <unistd.h>
 
 #include <memory>
 #include <new>
@@ -14,9 +13,9 @@
 #include "platform/forms/fltk/Accessibility.h"
 #include "platform/forms/fltk/Internal.h"
 #include "platform/forms/Translate.h"
-#include "platform/forms/Utf8.h"
 #include "platform/forms/x11/X11.h"
 #include "platform/rtl/MemoryManager.h"
+#include "platform/rtl/System.h"
 
 namespace {
 
@@ -55,15 +54,6 @@ TApplication* Application = &TheApplication;
 TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() = default;
 
-std::string TitleFromExecutable(std::string_view Path) {
-  using namespace forms;
-  const size_t Slash = Path.find_last_of('/');
-  std::string_view Name = Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
-  const size_t Dot = Name.find_last_of('.');
-  if (Dot != std::string_view::npos && Dot > 0) Name = Name.substr(0, Dot);
-  return Name.empty() ? std::string() : LowerCaseFrom(Name, Utf8Length(Name, 0));
-}
-
 void TApplication::SetWindowClass(std::string Value) {
   WindowClass_ = std::move(Value);
   Fl_Window::default_xclass(WindowClass_.empty() ? nullptr : WindowClass_.c_str());
@@ -74,9 +64,7 @@ void TApplication::Initialize() {
   KeepFreedStorage();
   // The regional settings are read once, at start-up, as the platform does.
   DecimalSeparator();
-  std::string Path(4096, '\0');
-  const ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
-  Path.resize(N > 0 ? static_cast<size_t>(N) : 0);
+  const std::string Path = System::ExecutablePath();
   if (Title_.empty() && !Path.empty()) Title_ = TitleFromExecutable(Path);
   forms::OpenDisplay(Path.substr(Path.find_last_of('/') + 1));
   forms::StartTranslations(forms::CatalogDirFor(Path));
@@ -98,32 +86,3 @@ void TApplication::Run() {
 }
 
 void TApplication::ProcessMessages() { Fl::check(); }
-
-void TApplication::HandleException(TObject* /*Sender*/) {
-  try {
-    try {
-      throw;
-    } catch (const std::exception& E) {  // std::bad_alloc too: ShowException names it
-      ShowException(E);
-    } catch (...) {
-      ShowException(Exception("Unknown error"));
-    }
-  } catch (...) {
-    // Reporting itself failed (no memory for the box): nothing more can be shown.
-  }
-}
-
-void TApplication::ShowException(const std::exception& E) {
-  // The box shows the exception's own message, which may quote a text of any
-  // length: a view of it, not a copy.
-  std::string OutOfMemory;
-  std::string_view Message;
-  if (const auto* Own = dynamic_cast<const Exception*>(&E)) Message = Own->Message();
-  else if (dynamic_cast<const std::bad_alloc*>(&E) != nullptr) Message = OutOfMemory = EOutOfMemory().Message();
-  else Message = E.what();
-  // What was freed on the way here (the text the message quotes, as the
-  // handler read it) is not kept for reuse while the box is open.
-  if (Message.size() >= LargeTransient) ReleaseFreedStorage();
-  const int Ppi = MainForm_ != nullptr ? MainForm_->PixelsPerInch() : forms::ScreenDensity();
-  forms::ShowErrorBox(Title_, Message, forms::ErrorBoxEnding(Message), Ppi);
-}
