@@ -174,6 +174,16 @@ def main(argv):
                   f"{q * 1000:.3g} µs", f"one copy of the whole text, {ms(copy)} ms",
                   f"{times(copy / q)} faster", "well under 1 ms, no whole-text copy", q < 0.1)
 
+    ping_path = os.path.join(results, "ping.json")
+    if os.path.exists(ping_path):
+        ping = load(ping_path)["row"]
+        side = "×".join(str(v) for v in ping["huge_size"])
+        t.add("the window manager's ping after a resize to 40000 × 40000 (X keeps " + side + ")",
+              f'answered after the drawing the resize causes {ms(ping["huge_ms"])} ms (the first ping, ahead of the '
+              f'drawing, {ms(ping["huge_first_ms"])} ms; the slowest of {ping["reps"]} {ms(ping["huge_max_ms"])} ms)',
+              f'the same after a resize to 696 × 480, in turn with it: {ms(ping["normal_ms"])} ms',
+              f'{times(ping["ratio"])} its time', "≤ 0.5 s", ping["huge_max_ms"] <= 500)
+
     peak = peak_doc["row"]
     texts = peak["text_bytes"] + peak.get("sorted_text_bytes", 0)
     data = peak["array_bytes"] + texts

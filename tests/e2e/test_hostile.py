@@ -27,7 +27,7 @@ EXE = os.environ.get("NIZ_EXE", "build/niz")
 # goes in one reply.
 INCR_COUNT = 5_000_000
 DIRECT_COUNT = 2_500_000
-# The INCR transfers the program serves at once, as its clipboard header says.
+# The INCR transfers the program serves at once (its clipboard server's bound).
 MOST_IN_FLIGHT = 8
 
 
