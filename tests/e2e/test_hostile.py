@@ -189,6 +189,8 @@ class SelectionTest(unittest.TestCase):
                 a.d.flush()
                 niz.sync(timeout=20)
                 self.assertIsNone(niz.proc.poll())
+                if requestor == mine:  # another program's property is not the program's to take
+                    self.assertIsNotNone(mine.get_property(prop, X.AnyPropertyType, 0, 1))
         # And a paste still arrives.
         niz.paste_into("Edit1", "5")
         away()
