@@ -196,11 +196,12 @@ class SelectionTest(unittest.TestCase):
         away()
         self.assertEqual(niz.read("Edit1"), "5")
 
-    def drop_on_edit1(self, niz, answer):
+    def drop_on_edit1(self, niz, answer, finished_within=10):
         """Drags from a window of the test's own and drops on Edit1 (the XDND
         protocol as a source speaks it); answer(request) puts the drop's data
-        on the program's property, and may return another property for the
-        answer to name. Whether the source was told the drop is done."""
+        on the program's property, and may return another property or another
+        window for the answer to name. Whether the source was told the drop is
+        done."""
         a = self.a
         source = a.window()
         xdnd = {n: a.atom(n) for n in ("XdndSelection", "XdndEnter", "XdndPosition", "XdndDrop", "XdndStatus",
@@ -233,12 +234,14 @@ class SelectionTest(unittest.TestCase):
         request = next_event(lambda e: e.type == X.SelectionRequest)
         self.assertIsNotNone(request, "the program did not ask for the drop's text")
         named = answer(request)
+        requestor = named if hasattr(named, "change_property") else request.requestor
         named = named if isinstance(named, int) else request.property
-        request.requestor.send_event(event.SelectionNotify(time=request.time, requestor=request.requestor,
+        request.requestor.send_event(event.SelectionNotify(time=request.time, requestor=requestor,
                                                            selection=request.selection, target=request.target,
                                                            property=named))
         a.d.flush()
-        finished = next_event(lambda e: e.type == X.ClientMessage and e.client_type == xdnd["XdndFinished"])
+        finished = next_event(lambda e: e.type == X.ClientMessage and e.client_type == xdnd["XdndFinished"],
+                              timeout=finished_within)
         niz.sync()
         return finished is not None
 
@@ -253,16 +256,29 @@ class SelectionTest(unittest.TestCase):
             r.requestor.change_property(a.prop, a.utf8, 8, b"42")
             return a.prop
 
+        other = a.window()
+
+        def on_another_window(r):
+            other.change_property(r.property, a.utf8, 8, b"42")
+            return other
+
+        # The source is told the drop is done (None: not waited for, when the
+        # answer names another window and is no answer to the drop).
         cases = [("atoms in 8-bit items", lambda r: [r.requestor.change_property(r.property, Xatom.ATOM, 8, junk, m)
-                                                     for m in [X.PropModeReplace] + [X.PropModeAppend] * 7], ""),
-                 ("text on a property of the window not asked for", elsewhere, ""),
-                 ("text", lambda r: r.requestor.change_property(r.property, a.utf8, 8, b"42"), "42")]
-        for case, answer, dropped in cases:
+                                                     for m in [X.PropModeReplace] + [X.PropModeAppend] * 7], "", True),
+                 ("text on a property of the window not asked for", elsewhere, "", True),
+                 ("text on another window, the answer naming it", on_another_window, "", None),
+                 ("text", lambda r: r.requestor.change_property(r.property, a.utf8, 8, b"42"), "42", True)]
+        for case, answer, dropped, told in cases:
             with self.subTest(case):
-                self.assertTrue(self.drop_on_edit1(niz, answer), "the source was not told the drop is done")
+                finished = self.drop_on_edit1(niz, answer, finished_within=0 if told is None else 10)
+                if told is not None:
+                    self.assertTrue(finished, "the source was not told the drop is done")
                 self.assertIsNone(niz.proc.poll())
                 away()
                 self.assertEqual(niz.read("Edit1"), dropped)
+        # Nor was the other window's property the program's to take.
+        self.assertIsNotNone(other.get_property(Xatom.SECONDARY, X.AnyPropertyType, 0, 1))
 
     def provoke_x_errors(self, niz):
         """Thousands of X errors, then the window still takes keys and clicks."""
