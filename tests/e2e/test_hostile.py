@@ -537,7 +537,7 @@ class HugeWindowTest(unittest.TestCase):
                 if (g.width, g.height) != (size.width, size.height):
                     continue
                 a.d.create_resource_object("window", rid).get_attributes()
-            except error.XError as e:
+            except error.XError as e:  # no drawable there, or one that is no window
                 if isinstance(e, error.BadWindow):
                     return a.d.create_resource_object("pixmap", rid)
         self.fail("no back buffer found")
@@ -545,7 +545,6 @@ class HugeWindowTest(unittest.TestCase):
     def drawn(self, a, niz, own):
         """The bounds of what the program draws for an exposure of its whole window."""
         size = own.get_geometry()
-        bounds = [None, None, None, None]
         buffer = self.back_buffer(a, niz, own)
         damage_id = buffer.damage_create(damage.DamageReportRawRectangles)
         a.d.sync()
@@ -557,23 +556,21 @@ class HugeWindowTest(unittest.TestCase):
         niz.sync(timeout=30)
         niz.sync(timeout=30)
         a.d.sync()
+        areas = []
         while a.d.pending_events():
             e = a.d.next_event()
             if e.type == a.d.extension_event.DamageNotify:
-                r = e.area
-                bounds = [min(v for v in (bounds[0], r.x) if v is not None),
-                          min(v for v in (bounds[1], r.y) if v is not None),
-                          max(v for v in (bounds[2], r.x + r.width) if v is not None),
-                          max(v for v in (bounds[3], r.y + r.height) if v is not None)]
+                areas.append(e.area)
         a.d.damage_destroy(damage_id)
-        self.assertIsNotNone(bounds[0], "nothing drawn")
-        return bounds[2] - bounds[0], bounds[3] - bounds[1]
+        self.assertTrue(areas, "nothing drawn")
+        return (max(r.x + r.width for r in areas) - min(r.x for r in areas),
+                max(r.y + r.height for r in areas) - min(r.y for r in areas))
 
     def test_a_window_sized_past_the_screens_draws_only_the_part_on_them(self):
         niz = start(self)
         a = Attacker()
         self.addCleanup(a.close)
-        a.d.damage_query_version()
+        a.d.damage_query_version()  # asked before the extension's first request, as its protocol says
         own = a.d.create_resource_object("window", niz.wid)
         screen = a.d.screen()
         for width, height in ((40000, 40000), (696, 480), (40000, 40000)):
