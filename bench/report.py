@@ -246,6 +246,16 @@ def main(argv):
               f"{times(hwm / lp['array_bytes'])} its bytes{'' if ok else ', LISTS WRONG'}", "≤ 1.1×",
               hwm / lp["array_bytes"] <= 1.1 and ok)
 
+    ping_path = os.path.join(results, "ping.json")
+    if os.path.exists(ping_path):
+        ping = load(ping_path)["row"]
+        side = "×".join(str(v) for v in ping["huge_size"])
+        t.add("the window manager's ping after a resize to 40000 × 40000 (X keeps " + side + ")",
+              f'answered after the drawing the resize causes {ms(ping["huge_ms"])} ms (the first ping, ahead of the '
+              f'drawing, {ms(ping["huge_first_ms"])} ms; the slowest of {ping["reps"]} {ms(ping["huge_max_ms"])} ms)',
+              f'the same after a resize to 696 × 480, in turn with it: {ms(ping["normal_ms"])} ms',
+              f'{times(ping["ratio"])} its time', "≤ 0.5 s", ping["huge_max_ms"] <= 500)
+
     peak = peak_doc["row"]
     texts = peak["text_bytes"] + peak.get("sorted_text_bytes", 0)
     data = peak["array_bytes"] + texts

@@ -13,7 +13,8 @@ import threading
 import time
 import unittest
 
-from Xlib import X, Xatom, display
+from Xlib import X, Xatom, display, error
+from Xlib.ext import damage
 from Xlib.protocol import event
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -26,6 +27,8 @@ EXE = os.environ.get("NIZ_EXE", "build/niz")
 # goes in one reply.
 INCR_COUNT = 5_000_000
 DIRECT_COUNT = 2_500_000
+# The INCR transfers the program serves at once (its clipboard server's bound).
+MOST_IN_FLIGHT = 8
 
 
 def rss_bytes(pid):
@@ -73,8 +76,8 @@ class Attacker:
         return got
 
 
-def start(test, env=None):
-    niz = Niz(EXE, env=env)
+def start(test, env=None, wrapper=()):
+    niz = Niz(EXE, env=env, wrapper=wrapper)
     test.addCleanup(niz.kill)
     return niz
 
@@ -113,14 +116,19 @@ class SelectionTest(unittest.TestCase):
     def test_a_request_that_names_the_programs_own_window_leaves_its_events_alone(self):
         niz = start(self)
         copy_list(niz, INCR_COUNT)
-        own = self.a.d.create_resource_object("window", niz.wid)
-        before = own.get_attributes().all_event_masks
-        self.assertTrue(before & X.KeyPressMask)
-        # Served by INCR, the transfer would listen on the requestor's property changes.
-        own.convert_selection(self.a.clipboard, self.a.utf8, self.a.prop, X.CurrentTime)
-        self.a.d.flush()
-        niz.sync()
-        self.assertEqual(own.get_attributes().all_event_masks, before)
+        main = self.a.d.create_resource_object("window", niz.wid)
+        self.assertTrue(main.get_attributes().all_event_masks & X.KeyPressMask)
+        # The main window listens on its property changes already; the window
+        # the clipboard is served from does not.
+        server = self.a.d.create_resource_object("window", clipboard_owner())
+        for case, own in (("the main window", main), ("the clipboard's own window", server)):
+            with self.subTest(case):
+                before = own.get_attributes().all_event_masks
+                # Served by INCR, the transfer would listen on the requestor's property changes.
+                own.convert_selection(self.a.clipboard, self.a.utf8, self.a.prop, X.CurrentTime)
+                self.a.d.flush()
+                niz.sync()
+                self.assertEqual(own.get_attributes().all_event_masks, before)
         # The window takes keys and clicks as before.
         niz.type_into("Edit1", "4")
         niz.press("Button1")
@@ -129,33 +137,37 @@ class SelectionTest(unittest.TestCase):
     def test_a_transfer_to_another_programs_window_gives_it_back_the_mask_it_had(self):
         niz = start(self)
         copy_list(niz, INCR_COUNT)
-        root = self.a.root
         # The program listens on the root window's properties (FLTK does, for
         # the desktop's work area); no other client of the test's display does.
-        had = root.get_attributes().all_event_masks
-        self.assertTrue(had & X.PropertyChangeMask)
-        root.convert_selection(self.a.clipboard, self.a.utf8, self.a.prop, X.CurrentTime)
-        self.a.d.flush()
-        niz.sync()
-        # Read to its end by polling, without listening: the closing empty piece.
-        size = incr_size(self.a, root, self.a.prop)
-        self.assertIsNotNone(size)
-        received, end = 0, time.monotonic() + 60
-        root.delete_property(self.a.prop)
-        self.a.d.sync()
-        while time.monotonic() < end:
-            p = root.get_full_property(self.a.prop, X.AnyPropertyType)
-            if p is None:
-                time.sleep(0.002)
-                continue
-            root.delete_property(self.a.prop)
-            self.a.d.sync()
-            if len(p.value) == 0:
-                break
-            received += len(p.value)
-        self.assertEqual(received, size)
-        niz.sync()
-        self.assertEqual(root.get_attributes().all_event_masks, had)
+        # On a window of the test's own, nobody listens.
+        cases = (("the root window, listened on already", self.a.root, X.PropertyChangeMask),
+                 ("a window nobody listens on", self.a.window(), 0))
+        for case, requestor, had in cases:
+            with self.subTest(case):
+                self.assertEqual(requestor.get_attributes().all_event_masks & X.PropertyChangeMask, had)
+                had = requestor.get_attributes().all_event_masks
+                requestor.convert_selection(self.a.clipboard, self.a.utf8, self.a.prop, X.CurrentTime)
+                self.a.d.flush()
+                niz.sync()
+                # Read to its end by polling, without listening: the closing empty piece.
+                size = incr_size(self.a, requestor, self.a.prop)
+                self.assertIsNotNone(size)
+                received, end = 0, time.monotonic() + 60
+                requestor.delete_property(self.a.prop)
+                self.a.d.sync()
+                while time.monotonic() < end:
+                    p = requestor.get_full_property(self.a.prop, X.AnyPropertyType)
+                    if p is None:
+                        time.sleep(0.002)
+                        continue
+                    requestor.delete_property(self.a.prop)
+                    self.a.d.sync()
+                    if len(p.value) == 0:
+                        break
+                    received += len(p.value)
+                self.assertEqual(received, size)
+                niz.sync()
+                self.assertEqual(requestor.get_attributes().all_event_masks, had)
 
     def test_forged_selection_notices_reach_no_reader_unchecked(self):
         niz = start(self)
@@ -177,15 +189,19 @@ class SelectionTest(unittest.TestCase):
                 a.d.flush()
                 niz.sync(timeout=20)
                 self.assertIsNone(niz.proc.poll())
+                if requestor == mine:  # another program's property is not the program's to take
+                    self.assertIsNotNone(mine.get_property(prop, X.AnyPropertyType, 0, 1))
         # And a paste still arrives.
         niz.paste_into("Edit1", "5")
         away()
         self.assertEqual(niz.read("Edit1"), "5")
 
-    def drop_on_edit1(self, niz, answer):
+    def drop_on_edit1(self, niz, answer, finished_within=10):
         """Drags from a window of the test's own and drops on Edit1 (the XDND
         protocol as a source speaks it); answer(request) puts the drop's data
-        on the program's property. Whether the source was told the drop is done."""
+        on the program's property, and may return another property or another
+        window for the answer to name. Whether the source was told the drop is
+        done."""
         a = self.a
         source = a.window()
         xdnd = {n: a.atom(n) for n in ("XdndSelection", "XdndEnter", "XdndPosition", "XdndDrop", "XdndStatus",
@@ -217,12 +233,15 @@ class SelectionTest(unittest.TestCase):
         send("XdndDrop", [source.id, 0, X.CurrentTime, 0, 0])
         request = next_event(lambda e: e.type == X.SelectionRequest)
         self.assertIsNotNone(request, "the program did not ask for the drop's text")
-        answer(request)
-        request.requestor.send_event(event.SelectionNotify(time=request.time, requestor=request.requestor,
+        named = answer(request)
+        requestor = named if hasattr(named, "change_property") else request.requestor
+        named = named if isinstance(named, int) else request.property
+        request.requestor.send_event(event.SelectionNotify(time=request.time, requestor=requestor,
                                                            selection=request.selection, target=request.target,
-                                                           property=request.property))
+                                                           property=named))
         a.d.flush()
-        finished = next_event(lambda e: e.type == X.ClientMessage and e.client_type == xdnd["XdndFinished"])
+        finished = next_event(lambda e: e.type == X.ClientMessage and e.client_type == xdnd["XdndFinished"],
+                              timeout=finished_within)
         niz.sync()
         return finished is not None
 
@@ -232,19 +251,37 @@ class SelectionTest(unittest.TestCase):
         niz.type_into("Edit1", "")
         away()
         junk = b"\xff" * (1 << 17)
+
+        def elsewhere(r):
+            r.requestor.change_property(a.prop, a.utf8, 8, b"42")
+            return a.prop
+
+        other = a.window()
+
+        def on_another_window(r):
+            other.change_property(r.property, a.utf8, 8, b"42")
+            return other
+
+        # The source is told the drop is done (None: not waited for, when the
+        # answer names another window and is no answer to the drop).
         cases = [("atoms in 8-bit items", lambda r: [r.requestor.change_property(r.property, Xatom.ATOM, 8, junk, m)
-                                                     for m in [X.PropModeReplace] + [X.PropModeAppend] * 7], ""),
-                 ("text", lambda r: r.requestor.change_property(r.property, a.utf8, 8, b"42"), "42")]
-        for case, answer, dropped in cases:
+                                                     for m in [X.PropModeReplace] + [X.PropModeAppend] * 7], "", True),
+                 ("text on a property of the window not asked for", elsewhere, "", True),
+                 ("text on another window, the answer naming it", on_another_window, "", None),
+                 ("text", lambda r: r.requestor.change_property(r.property, a.utf8, 8, b"42"), "42", True)]
+        for case, answer, dropped, told in cases:
             with self.subTest(case):
-                self.assertTrue(self.drop_on_edit1(niz, answer), "the source was not told the drop is done")
+                finished = self.drop_on_edit1(niz, answer, finished_within=0 if told is None else 10)
+                if told is not None:
+                    self.assertTrue(finished, "the source was not told the drop is done")
                 self.assertIsNone(niz.proc.poll())
                 away()
                 self.assertEqual(niz.read("Edit1"), dropped)
+        # Nor was the other window's property the program's to take.
+        self.assertIsNotNone(other.get_property(Xatom.SECONDARY, X.AnyPropertyType, 0, 1))
 
-    def test_x_errors_another_program_provokes_never_stop_the_window(self):
-        # The program's standard error is a pipe that nobody reads (Niz's).
-        niz = start(self)
+    def provoke_x_errors(self, niz):
+        """Thousands of X errors, then the window still takes keys and clicks."""
         niz.type_into("Edit1", "12")
         niz.key("ctrl+a", "ctrl+c")
         niz.sync()
@@ -263,11 +300,30 @@ class SelectionTest(unittest.TestCase):
         niz.type_into("Edit1", "3")
         niz.press("Button1")
         self.assertEqual(len(parse_list(niz.read("Edit2"), leading=3)), 3)
-        niz.proc.kill()
-        niz.proc.wait()
-        told = niz.proc.stderr.read().decode(errors="replace").splitlines()
-        self.assertLessEqual(len(told), 5, told[:10])
-        self.assertTrue(all(line.startswith("niz: ") for line in told), told[:10])
+
+    def test_x_errors_another_program_provokes_never_stop_the_window(self):
+        with self.subTest("a standard error nobody reads"):
+            niz = start(self)  # Niz's pipe, read only here after the end
+            self.provoke_x_errors(niz)
+            niz.proc.kill()
+            niz.proc.wait()
+            told = niz.proc.stderr.read().decode(errors="replace").splitlines()
+            self.assertLessEqual(len(told), 5, told[:10])
+            self.assertTrue(all(line.startswith("niz: ") for line in told), told[:10])
+        with self.subTest("a standard error already full"), tempfile.TemporaryDirectory() as tmp:
+            # A pipe (a named one, held open here for reading) filled to the
+            # brim before the program starts: any line it writes would wait.
+            fifo = os.path.join(tmp, "stderr")
+            os.mkfifo(fifo)
+            held = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
+            self.addCleanup(os.close, held)
+            try:
+                while True:
+                    os.write(held, b"x" * 4096)
+            except BlockingIOError:
+                pass
+            niz = start(self, wrapper=("sh", "-c", 'exec "$1" 2>"$0"', fifo))  # the program is $1
+            self.provoke_x_errors(niz)
 
 
 class MemoryTest(unittest.TestCase):
@@ -303,6 +359,7 @@ class MemoryTest(unittest.TestCase):
             figures.append((len(windows), self.grown()))
             # Beyond the transfers in flight, a new one is refused.
             self.assertLess(len(accepted), len(windows))
+            self.assertLessEqual(len(accepted), MOST_IN_FLIGHT)
             self.assertLess(self.grown(), 3 * size, f"after {total} requests")
         print(f"\n  a text of {mib(size)}: after 50 unread INCR requests {mib(figures[0][1])} more, "
               f"after 500 {mib(figures[1][1])} more", file=sys.stderr)
@@ -322,6 +379,7 @@ class MemoryTest(unittest.TestCase):
         served = [p for p in pairs[1::2] if p != X.NONE]
         self.assertTrue(served, "no pair was served")
         self.assertLess(len(served), 64)
+        self.assertLessEqual(len(served), MOST_IN_FLIGHT)
         size = incr_size(a, w, served[0])
         self.niz.sync()
         grown = self.grown()
@@ -344,6 +402,7 @@ class FloodingManager(threading.Thread):
         self.win.set_selection_owner(self.manager, X.CurrentTime)
         self.a.d.sync()
         self.asked = threading.Event()
+        self.answered = 0  # the program's answers to the flood
         self.stopping = False
 
     def stop(self):
@@ -351,11 +410,25 @@ class FloodingManager(threading.Thread):
         self.join(10)
         self.a.close()
 
+    def answers(self):
+        """The program's answers to the flood, once it has ended: the thread
+        stopped, those still queued counted here."""
+        self.stopping = True
+        self.join(10)
+        d = self.a.d
+        d.sync()
+        while d.pending_events():
+            if d.next_event().type == X.SelectionNotify:
+                self.answered += 1
+        return self.answered
+
     def run(self):
         d = self.a.d
         while not self.stopping:
             while d.pending_events():
                 e = d.next_event()
+                if e.type == X.SelectionNotify:
+                    self.answered += 1
                 if e.type == X.SelectionRequest and e.target == self.save and not self.asked.is_set():
                     self.asked.set()
                     for _ in range(self.requests):
@@ -366,17 +439,23 @@ class FloodingManager(threading.Thread):
 
 class HandOverTest(unittest.TestCase):
     def test_a_manager_that_floods_requests_at_hand_over_holds_the_program_a_second(self):
-        manager = FloodingManager(5000)
+        flood = 5000
+        manager = FloodingManager(flood)
         manager.start()
         self.addCleanup(manager.stop)
         niz = start(self)
         copy_list(niz, DIRECT_COUNT)  # each request answered in one reply of its whole text
         started = time.monotonic()
-        self.assertEqual(niz.close(timeout=10), 0)
+        self.assertEqual(niz.close(timeout=120), 0)  # it ends at all
         took = time.monotonic() - started
         self.assertTrue(manager.asked.is_set())
-        print(f"\n  the program ended {took:.2f} s after it was asked to close, "
-              f"under a flood of 5000 requests", file=sys.stderr)
+        # The hand-over's second ends it with most of the flood unanswered:
+        # answering all of it (5000 replies of 12 MB each) would have kept it
+        # as long as the flood lasted.
+        answered = manager.answers()
+        self.assertLess(answered, flood)
+        print(f"\n  the program ended {took:.2f} s after it was asked to close, under a flood of {flood} "
+              f"requests, {answered} of them answered", file=sys.stderr)
 
 
 class SilentBus(threading.Thread):
@@ -441,24 +520,72 @@ class BusTest(unittest.TestCase):
 
 
 class HugeWindowTest(unittest.TestCase):
-    def test_a_window_sized_past_what_x_draws_answers_the_ping_at_once(self):
+    """A window sized past the screens draws only the part on them: filling all
+    of one of 32,767 pixels a side takes the server seconds, and the window
+    answers nothing meanwhile, not even the window manager's ping (its answer
+    time is measured by tools/bench). What the program draws is seen through
+    the damage the server records on the window's back buffer."""
+
+    def back_buffer(self, a, niz, own):
+        """The drawable, not a window, that the program made as large as its window."""
+        size = own.get_geometry()
+        base = next(c.resource_base for c in a.d.res_query_clients().clients
+                    if niz.wid & ~c.resource_mask == c.resource_base)
+        for rid in range(base, base + 4096):
+            try:
+                g = a.d.create_resource_object("pixmap", rid).get_geometry()
+                if (g.width, g.height) != (size.width, size.height):
+                    continue
+                a.d.create_resource_object("window", rid).get_attributes()
+            except error.XError as e:  # no drawable there, or one that is no window
+                if isinstance(e, error.BadWindow):
+                    return a.d.create_resource_object("pixmap", rid)
+        self.fail("no back buffer found")
+
+    def drawn(self, a, niz, own):
+        """The bounds of what the program draws for an exposure of its whole window."""
+        size = own.get_geometry()
+        buffer = self.back_buffer(a, niz, own)
+        damage_id = buffer.damage_create(damage.DamageReportRawRectangles)
+        a.d.sync()
+        own.send_event(event.Expose(window=own, x=0, y=0, width=size.width, height=size.height, count=0),
+                       X.ExposureMask)
+        a.d.flush()
+        # Answered after the events before it, and the second after the
+        # drawing they caused: the damage is recorded before it.
+        niz.sync(timeout=30)
+        niz.sync(timeout=30)
+        a.d.sync()
+        areas = []
+        while a.d.pending_events():
+            e = a.d.next_event()
+            if e.type == a.d.extension_event.DamageNotify:
+                areas.append(e.area)
+        a.d.damage_destroy(damage_id)
+        self.assertTrue(areas, "nothing drawn")
+        return (max(r.x + r.width for r in areas) - min(r.x for r in areas),
+                max(r.y + r.height for r in areas) - min(r.y for r in areas))
+
+    def test_a_window_sized_past_the_screens_draws_only_the_part_on_them(self):
         niz = start(self)
         a = Attacker()
         self.addCleanup(a.close)
+        a.d.damage_query_version()  # asked before the extension's first request, as its protocol says
         own = a.d.create_resource_object("window", niz.wid)
+        screen = a.d.screen()
         for width, height in ((40000, 40000), (696, 480), (40000, 40000)):
             with self.subTest(width=width, height=height):
                 own.configure(width=width, height=height)
                 a.d.flush()
-                started = time.monotonic()
-                niz.sync(timeout=30)
-                took = time.monotonic() - started
-                # A window manager takes a program that leaves its ping
-                # unanswered for a few seconds for one that hangs; the
-                # answer must come well within a second.
-                self.assertLess(took, 1.0)
-                print(f"\n  the ping answered {took * 1000:.0f} ms after a resize to {width} x {height}",
-                      file=sys.stderr)
+                niz.sync(timeout=30)  # it answers at all
+                size = own.get_geometry()
+                w, h = self.drawn(a, niz, own)
+                # A window within the screen is drawn whole; of a larger one,
+                # at most a screen's worth.
+                if width <= screen.width_in_pixels:
+                    self.assertEqual((w, h), (size.width, size.height))
+                self.assertLessEqual(w, screen.width_in_pixels)
+                self.assertLessEqual(h, screen.height_in_pixels)
         niz.type_into("Edit1", "3")
         niz.press("Button1")
         self.assertEqual(len(parse_list(niz.read("Edit2"), leading=3)), 3)

@@ -159,6 +159,7 @@ TEST_F(TForm1Test, TheMenuTakesTheClipboardsFormsOnlyAsAListOfAtoms) {
     bool Paste;
   } Cases[] = {
       {"TARGETS as 64 KB of 8-bit items", {"targets8", "65536"}, false},
+      {"TARGETS as 8-bit items whose bytes spell atoms that name text", {"targets8atoms"}, false},
       {"TARGETS as 32-bit integers that name text", {"targetsint"}, false},
       {"TARGETS as atoms that name text", {"text", "UTF8_STRING"}, true},
   };

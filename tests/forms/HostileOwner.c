@@ -8,6 +8,10 @@
  *   hostile-owner incr TYPE PIECE    the same by INCR, PIECE bytes a piece
  *   hostile-owner targets8 BYTES     TARGETS answered with BYTES bytes of ATOM
  *                                    in 8-bit format; everything else refused
+ *   hostile-owner targets8atoms      TARGETS answered in 8-bit format with the
+ *                                    bytes of the atoms TARGETS and UTF8_STRING
+ *                                    (as a 32-bit list holds them); the rest
+ *                                    refused
  *   hostile-owner slow MS COUNT      by INCR, one byte every MS ms, COUNT bytes
  *   hostile-owner badtype            UTF8_STRING answered as 32-bit INTEGERs
  *   hostile-owner targetsint         TARGETS answered as 32-bit INTEGERs that
@@ -88,6 +92,9 @@ static void OnRequest(const XSelectionRequestEvent* R) {
       memset(Junk, 0xFF, N);
       XChangeProperty(D, R->requestor, Prop, XA_ATOM, 8, PropModeReplace, Junk, (int)N);
       free(Junk);
+    } else if (strcmp(Mode, "targets8atoms") == 0) {
+      Atom List[2] = {Targets, Type};
+      XChangeProperty(D, R->requestor, Prop, XA_ATOM, 8, PropModeReplace, (unsigned char*)List, (int)sizeof List);
     } else if (strcmp(Mode, "targetsint") == 0) {
       long Numbers[2] = {(long)Targets, (long)Type};
       XChangeProperty(D, R->requestor, Prop, XA_INTEGER, 32, PropModeReplace, (unsigned char*)Numbers, 2);
@@ -98,7 +105,8 @@ static void OnRequest(const XSelectionRequestEvent* R) {
     Notify(R, Prop);
     return;
   }
-  if (R->target != Type || strcmp(Mode, "targets8") == 0 || strcmp(Mode, "targetsint") == 0 || Busy) {
+  if (R->target != Type || strcmp(Mode, "targets8") == 0 || strcmp(Mode, "targets8atoms") == 0 ||
+      strcmp(Mode, "targetsint") == 0 || Busy) {
     Notify(R, None);
     return;
   }
