@@ -143,7 +143,8 @@ void SortValuesDescending(int32_t* A, size_t N) {
     return;
   }
   // The copy is written all at once, in huge pages where there are some.
-  const std::unique_ptr<void, decltype(&std::free)> Scratch(HugePages::Allocate(N * sizeof *A), &std::free);
+  const auto Release = [N](void* Block) { HugePages::Release(Block, N * sizeof(int32_t)); };
+  const std::unique_ptr<void, decltype(Release)> Scratch(HugePages::Allocate(N * sizeof *A), Release);
   if (Scratch == nullptr) {
     SortByComparison(A, N);
     return;

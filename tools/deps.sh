@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a purpose needs, only when one is missing.
 #   tools/deps.sh run    what building and starting the program needs
-#   tools/deps.sh test   that, plus what the tests and benchmarks need
+#   tools/deps.sh test   that, plus what the tests and benchmarks need, the Windows ones too
+#   tools/deps.sh windows  what cross-building the Windows program and testing it under wine needs
 #   tools/deps.sh fuzz   that, plus clang's libFuzzer for tests/fuzz/run-fuzz.sh
 set -euo pipefail
 
@@ -29,14 +30,26 @@ test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-al
            desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db
            build-essential debhelper lintian devscripts appstream-util
            at-spi2-core dbus python3-pyatspi libxfixes-dev strace x11-xserver-utils git)
+# g++-mingw-w64-x86-64-posix: the 64-bit Windows cross compiler in its "posix" thread model
+# (GoogleTest needs std::mutex, which GCC 12 has there only through winpthreads, linked
+# statically), with binutils and the Windows headers. googletest: its source, built for Windows by the Windows tests.
+# wine, wine64: runs the Windows program and its tests (64-bit only). fonts-wine: the
+# system fonts a Windows program asks for ("MS Sans Serif", Tahoma). libxrender1, libxrandr2,
+# libxi6, libxcursor1, libxfixes3, libxinerama1, libxcomposite1: what wine's X11 driver
+# draws, scales and keeps the clipboard through (wine only recommends them). openbox: a
+# window manager, without which wine's message box never gets the keyboard.
+windows_pkgs=(cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev wine wine64 fonts-wine
+              libxrender1 libxrandr2 libxi6 libxcursor1 libxfixes3 libxinerama1 libxcomposite1
+              openbox xvfb xdotool imagemagick)
 # Only the fuzzer needs clang (some 260 MB), not the test command.
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
 case "${1:-run}" in
   run) pkgs=("${run_pkgs[@]}") ;;
-  test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}" "${windows_pkgs[@]}") ;;
+  windows) pkgs=("${windows_pkgs[@]}") ;;
   fuzz) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test|fuzz" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|windows|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()

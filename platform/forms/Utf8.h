@@ -1,5 +1,4 @@
-// UTF-8 helpers of the form library, on FLTK's own: sequence length, encoding,
-// lower case.
+// UTF-8 helpers of the form library: sequence length, encoding, lower case.
 #pragma once
 
 #include <cstddef>
@@ -19,5 +18,9 @@ uint32_t LowerCase(uint32_t CodePoint);
 // kept, and count as what precedes. A capital sigma that ends a word becomes the
 // final sigma. Bytes that are no character are kept as they are.
 std::string LowerCaseFrom(std::string_view Text, size_t From);
+// The toolkit's table as it is, and whether a letter has another case
+// (CaseTable.cpp).
+uint32_t ToolkitLowerCase(uint32_t CodePoint);
+bool IsCased(uint32_t CodePoint);
 
 }  // namespace forms

@@ -26,7 +26,7 @@ class TDynArray {
     Swap(Other);
     return *this;
   }
-  ~TDynArray() { std::free(Data_); }
+  ~TDynArray() { HugePages::Release(Data_, Length_ * sizeof(T)); }
 
   // A new array of Length elements whose values are unspecified (the caller
   // overwrites all of them). Negative or too long: ERangeError; no storage:

@@ -1,13 +1,12 @@
-// Large storage in huge pages where the system gives them on request. The first
-// touch of a new page is most of the cost of filling fresh storage: one fault
-// per 4 KiB page, against one per 2 MiB for a huge page.
+// Large storage taken from the system in whole pages where that is cheaper to
+// fill: on Linux in huge pages where the system gives them on request (the first
+// touch of a new page is most of the cost of filling fresh storage: one fault per
+// 4 KiB page, against one per 2 MiB for a huge page); on Windows straight from
+// the system's virtual memory. The POSIX and Windows sides live with the other
+// system calls (SystemPosix.cpp, SystemWindows.cpp).
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
-#include <cstdint>
-#include <cstdlib>
 
 namespace HugePages {
 
@@ -17,22 +16,13 @@ constexpr size_t MinBytes = 2 * PageBytes;
 
 // Asks for huge pages over the whole huge pages inside [Begin, Begin + Bytes).
 // Only a hint: where it is refused, ordinary pages are used.
-inline void Advise(void* Begin, size_t Bytes) noexcept {
-  if (Bytes < MinBytes) return;
-  const auto First = (reinterpret_cast<uintptr_t>(Begin) + PageBytes - 1) & ~(PageBytes - 1);
-  const auto Last = (reinterpret_cast<uintptr_t>(Begin) + Bytes) & ~(PageBytes - 1);
-  if (Last > First) madvise(reinterpret_cast<void*>(First), Last - First, MADV_HUGEPAGE);
-}
+void Advise(void* Begin, size_t Bytes) noexcept;
 
-// malloc for storage that is filled at once; free() releases it. Large blocks
-// start on a huge page and take whole ones.
-inline void* Allocate(size_t Bytes) noexcept {
-  if (Bytes < MinBytes) return std::malloc(Bytes);
-  if (Bytes > SIZE_MAX - PageBytes) return nullptr;
-  const size_t Whole = (Bytes + PageBytes - 1) & ~(PageBytes - 1);
-  void* P = std::aligned_alloc(PageBytes, Whole);
-  if (P != nullptr) Advise(P, Whole);
-  return P;
-}
+// Storage for Bytes that is filled at once; null when there is none. Large
+// blocks start on a huge page and take whole ones.
+void* Allocate(size_t Bytes) noexcept;
+
+// Gives back what Allocate(Bytes) returned (null is fine).
+void Release(void* Block, size_t Bytes) noexcept;
 
 }  // namespace HugePages

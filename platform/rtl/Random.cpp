@@ -7,10 +7,9 @@
 // every value exactly equally likely.
 #include "platform/rtl/Random.h"
 
-#include <time.h>
-
 #include <cstring>
 
+#include "platform/rtl/System.h"
 #include "platform/rtl/VectorPath.h"
 
 #if defined(__SSE2__)
@@ -300,15 +299,9 @@ void RandSeed(uint32_t Seed) {
 }
 
 void Randomize() {
-  timespec Now{};
-  uint64_t Ticks;
-  if (clock_gettime(CLOCK_MONOTONIC, &Now) == 0) {
-    Ticks = static_cast<uint64_t>(Now.tv_sec) * 1000000000u + static_cast<uint64_t>(Now.tv_nsec);
-  } else {
-    // No high-resolution counter: milliseconds since an arbitrary start.
-    clock_gettime(CLOCK_REALTIME, &Now);
-    Ticks = static_cast<uint64_t>(Now.tv_sec) * 1000u + static_cast<uint64_t>(Now.tv_nsec) / 1000000u;
-  }
+  uint64_t Ticks = 0;
+  // No high-resolution counter: milliseconds since an arbitrary start.
+  if (!System::HighResolutionTicks(Ticks)) Ticks = System::MillisecondTicks();
   RandSeed(static_cast<uint32_t>(Ticks));
 }
 

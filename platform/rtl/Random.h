@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // Reseeds the generator from the clock: the low 32 bits of the high-resolution
-// counter (nanoseconds of CLOCK_MONOTONIC), or the millisecond tick count when
-// that counter is not available.
+// counter (nanoseconds of CLOCK_MONOTONIC; the performance counter on Windows),
+// or the millisecond tick count when that counter is not available.
 void Randomize();
 
 // Reseeds from a given 32-bit seed; the same seed gives the same sequence.

@@ -1,12 +1,11 @@
 #include "platform/rtl/SysUtils.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+
+#include "platform/rtl/System.h"
 
 // ---------------------------------------------------------------------------
 // Exceptions
@@ -189,31 +188,7 @@ std::string FloatToStr(double Value) { return FloatToStrGeneral(Value, DecimalSe
 // ---------------------------------------------------------------------------
 // Regional decimal separator
 
-std::string DecimalSeparatorOfLocale(const char* LocaleName) {
-  if (LocaleName == nullptr || *LocaleName == '\0') return ".";
-  locale_t Locale = newlocale(LC_NUMERIC_MASK, LocaleName, static_cast<locale_t>(0));
-  if (Locale == static_cast<locale_t>(0)) return ".";
-  const char* Radix = nl_langinfo_l(RADIXCHAR, Locale);
-  std::string Separator = (Radix != nullptr && *Radix != '\0') ? Radix : ".";
-  freelocale(Locale);
-  return Separator;
-}
-
-namespace {
-
-// The locale the numeric category follows, as the C library resolves it: the
-// first of LC_ALL, LC_NUMERIC and LANG that is set and not empty.
-const char* NumericLocaleName() {
-  for (const char* Variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-    const char* Name = std::getenv(Variable);
-    if (Name != nullptr && *Name != '\0') return Name;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 const std::string& DecimalSeparator() {
-  static const std::string Separator = DecimalSeparatorOfLocale(NumericLocaleName());
+  static const std::string Separator = System::UserDecimalSeparator();
   return Separator;
 }

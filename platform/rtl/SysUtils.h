@@ -72,12 +72,13 @@ std::string FloatToStrGeneral(double Value, std::string_view DecimalSeparator);
 // Same, with the separator of the user's regional settings.
 std::string FloatToStr(double Value);
 
-// The decimal separator of the user's regional settings (numeric category of the
-// locale named by LC_ALL, LC_NUMERIC or LANG), read on first use, which is during
-// start-up. "." when none is set or it cannot be loaded. One character, possibly
-// several bytes of UTF-8.
+// The decimal separator of the user's regional settings (on POSIX the numeric
+// category of the locale named by LC_ALL, LC_NUMERIC or LANG; on Windows the
+// user's settings), read on first use, which is during start-up. "." when none
+// is set or it cannot be loaded. One character, possibly several bytes of UTF-8.
 const std::string& DecimalSeparator();
 
-// Reads the separator for a locale name as the rule above does; exposed so that
-// tests can try names without changing the process environment.
+// Reads the separator of a locale by name (POSIX "de_DE.UTF-8", Windows
+// "de-DE") as the rule above does; exposed so that tests can try names without
+// changing the process environment.
 std::string DecimalSeparatorOfLocale(const char* LocaleName);

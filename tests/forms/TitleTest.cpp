@@ -71,3 +71,19 @@ TEST(TitleTest, ErrorBoxTextEndsInAPeriodAfterLettersOnly) {
   };
   for (const auto& Case : Cases) EXPECT_EQ(ErrorBoxText(Case.Message), Case.Text) << Case.Message;
 }
+
+#if defined(_WIN32)
+TEST(TitleTest, WindowsPathsSeparateTheirFoldersWithEitherSlash) {
+  const struct {
+    const char* Path;
+    const char* Title;
+  } Cases[] = {
+      {"C:\\Program Files\\niz\\niz.exe", "niz"},
+      {"C:\\Program Files\\niz\\NIZ.EXE", "Niz"},
+      {"C:/Users/x/MojNiz.exe", "Mojniz"},
+      {"\\\\server\\share\\a.b\\Niz", "Niz"},
+      {"C:\\a/b\\\xC5\xBD""ELJKO.exe", "\xC5\xBD""eljko"},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(TitleFromExecutable(Case.Path), Case.Title) << Case.Path;
+}
+#endif

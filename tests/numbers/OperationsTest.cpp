@@ -11,7 +11,9 @@
 #include "numbers/Numbers.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/numbers/ElementsFixture.h"
+#if !defined(_WIN32)
 #include "tests/rtl/ChildProcess.h"
+#endif
 #include "tests/rtl/VectorPaths.h"
 
 namespace {
@@ -261,6 +263,7 @@ struct TMeanTextCase {
   std::string Text;  // with "." where the separator goes
 };
 
+#if !defined(_WIN32)
 TEST(MeanText, WritesTheMeanWithTheRegionalSeparator) {
   const std::vector<TMeanTextCase> Cases = {
       {{"4", "4"}, "4"},
@@ -286,5 +289,25 @@ TEST(MeanText, WritesTheMeanWithTheRegionalSeparator) {
     }
   }
 }
+#else
+// The separator of the user's settings, which the test command varies by the
+// locale it starts wine in.
+TEST(MeanText, WritesTheMeanWithTheRegionalSeparator) {
+  const std::vector<TMeanTextCase> Cases = {
+      {{"4", "4"}, "4"},
+      {{"1", "2"}, "1.5"},
+      {{"100", "0", "0"}, "33.3333333333333"},
+      {{"-1", "-2"}, "-1.5"},
+  };
+  for (const TMeanTextCase& Case : Cases) {
+    std::vector<int32_t> Values;
+    for (const std::string& E : Case.Elements) Values.push_back(StrToInt(E));
+    SetElements(Values);
+    std::string Expected = Case.Text;
+    if (const size_t At = Expected.find('.'); At != std::string::npos) Expected.replace(At, 1, DecimalSeparator());
+    EXPECT_EQ(MeanText(MeanValue()), Expected);
+  }
+}
+#endif
 
 }  // namespace

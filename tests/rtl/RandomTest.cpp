@@ -3,7 +3,9 @@
 #include "tests/rtl/VectorPaths.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <time.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +13,24 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(_WIN32)
+#include "platform/rtl/System.h"
+#endif
+
 namespace {
 
 uint32_t MonotonicLow32() {
+#if defined(_WIN32)
+  // The performance counter, read through the one file that speaks to Windows.
+  uint64_t Ticks = 0;
+  EXPECT_TRUE(System::HighResolutionTicks(Ticks));
+  return static_cast<uint32_t>(Ticks);
+#else
   timespec Now{};
   clock_gettime(CLOCK_MONOTONIC, &Now);
   return static_cast<uint32_t>(static_cast<uint64_t>(Now.tv_sec) * 1000000000u +
                                static_cast<uint64_t>(Now.tv_nsec));
+#endif
 }
 
 std::vector<int32_t> Fill(size_t Count, int32_t Range) {

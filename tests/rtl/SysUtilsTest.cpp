@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
 #include "tests/rtl/ChildProcess.h"
+#endif
 
 namespace {
 
@@ -347,6 +350,7 @@ TEST(FloatToStrGeneral, LaysOutFifteenDigitsWithEachSeparator) {
 // ---------------------------------------------------------------------------
 // Regional decimal separator
 
+#if !defined(_WIN32)
 TEST(DecimalSeparatorOfLocale, ReadsTheNumericCategory) {
   const std::vector<std::pair<const char*, std::string>> Cases = {
       {nullptr, "."},
@@ -397,5 +401,38 @@ TEST(DecimalSeparator, FollowsTheEnvironmentOfTheProcess) {
     EXPECT_EQ(Child.Output, Case.Separator + "\n1" + Case.Separator + "5");
   }
 }
+
+#else
+
+// Windows names its locales "de-DE"; each has its own separator, whatever the
+// user changed in the settings of the locale in use.
+TEST(DecimalSeparatorOfLocale, ReadsTheLocalesOwnSeparator) {
+  const std::vector<std::pair<const char*, std::string>> Cases = {
+      {nullptr, "."},
+      {"", "."},
+      {"en-US", "."},
+      {"de-DE", ","},
+      {"fr-FR", ","},
+      {"sr-Latn-RS", ","},
+      {"no-such-LOCALE", "."},
+      {"..\\..\\windows", "."},
+  };
+  for (const auto& [Name, Separator] : Cases) {
+    SCOPED_TRACE(Name == nullptr ? "(none)" : Name);
+    EXPECT_EQ(DecimalSeparatorOfLocale(Name), Separator);
+  }
+}
+
+// The start-up path: what the user's settings say, in the general format too.
+// The test command starts this under wine in several locales, each with the
+// separator wine must take from it.
+TEST(DecimalSeparator, FollowsTheUsersSettings) {
+  const char* Expected = std::getenv("NIZ_EXPECTED_SEPARATOR");
+  if (Expected == nullptr) GTEST_SKIP() << "started without a locale of the test's choosing";
+  EXPECT_EQ(DecimalSeparator(), Expected);
+  EXPECT_EQ(FloatToStr(1.5), std::string("1") + Expected + "5");
+}
+
+#endif
 
 }  // namespace

@@ -3,7 +3,6 @@
 // library as the module reads and drives it.
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include "platform/forms/fltk/EditGuard.h"
 #include "platform/forms/x11/X11.h"
 #include "platform/forms/x11/X11Clipboard.h"
+#include "platform/rtl/System.h"
 
 namespace Accessibility {
 
@@ -71,15 +71,13 @@ bool BusMayBeThere() {
 // The module beside the executable in the build tree, or in the library
 // folder of the installation.
 void* OpenModule() {
-  std::string Exe(4096, '\0');
-  const ssize_t N = readlink("/proc/self/exe", Exe.data(), Exe.size());
-  if (N <= 0) return nullptr;
-  Exe.resize(static_cast<size_t>(N));
+  const std::string Exe = System::ExecutablePath();
+  if (Exe.empty()) return nullptr;
   const std::string Dir = Exe.substr(0, Exe.find_last_of('/') + 1);
   for (const char* Relative : {NIZ_A11Y_MODULE_FROM_BINDIR, NIZ_A11Y_MODULE_NAME}) {
     const std::string Path = Dir + Relative;
     if (access(Path.c_str(), R_OK) != 0) continue;
-    if (void* Module = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL)) return Module;
+    if (void* Module = System::LoadModule(Path)) return Module;
   }
   return nullptr;
 }
@@ -104,7 +102,7 @@ void FinishLoading() {
 void Loaded(int, void*) {
   FinishLoading();
   if (LoadedModule == nullptr) return;  // not installed: the program works without it
-  auto StartLayer = reinterpret_cast<TStartFunction>(dlsym(LoadedModule, StartFunctionName));
+  auto StartLayer = reinterpret_cast<TStartFunction>(System::ModuleSymbol(LoadedModule, StartFunctionName));
   if (StartLayer != nullptr) Active = StartLayer(&Host);
 }
 

@@ -4,7 +4,6 @@
 #include <FL/Fl_Pixmap.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
-#include <unistd.h>
 
 #include <memory>
 #include <new>
@@ -14,9 +13,9 @@
 #include "platform/forms/fltk/Accessibility.h"
 #include "platform/forms/fltk/Internal.h"
 #include "platform/forms/Translate.h"
-#include "platform/forms/Utf8.h"
 #include "platform/forms/x11/X11.h"
 #include "platform/rtl/MemoryManager.h"
+#include "platform/rtl/System.h"
 
 namespace {
 
@@ -55,15 +54,6 @@ TApplication* Application = &TheApplication;
 TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() = default;
 
-std::string TitleFromExecutable(std::string_view Path) {
-  using namespace forms;
-  const size_t Slash = Path.find_last_of('/');
-  std::string_view Name = Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
-  const size_t Dot = Name.find_last_of('.');
-  if (Dot != std::string_view::npos && Dot > 0) Name = Name.substr(0, Dot);
-  return Name.empty() ? std::string() : LowerCaseFrom(Name, Utf8Length(Name, 0));
-}
-
 void TApplication::SetWindowClass(std::string Value) {
   WindowClass_ = std::move(Value);
   Fl_Window::default_xclass(WindowClass_.empty() ? nullptr : WindowClass_.c_str());
@@ -74,9 +64,7 @@ void TApplication::Initialize() {
   KeepFreedStorage();
   // The regional settings are read once, at start-up, as the platform does.
   DecimalSeparator();
-  std::string Path(4096, '\0');
-  const ssize_t N = readlink("/proc/self/exe", Path.data(), Path.size());
-  Path.resize(N > 0 ? static_cast<size_t>(N) : 0);
+  const std::string Path = System::ExecutablePath();
   if (Title_.empty() && !Path.empty()) Title_ = TitleFromExecutable(Path);
   forms::StartTranslations(forms::CatalogDirFor(Path));
   try {
