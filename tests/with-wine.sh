@@ -20,7 +20,9 @@ case "${1:-}" in
     # The server stays up for the whole run, so that each program starts quickly.
     timeout 300 wine wineboot --init >/dev/null 2>&1
     timeout 60 wineserver -w
-    wineserver -p 600
+    # Its own output elsewhere: a server holding the caller's pipes would keep
+    # a test runner waiting on it for its whole life.
+    wineserver -p 600 </dev/null >/dev/null 2>&1
     exit 0 ;;
   --stop)
     wineserver -k 2>/dev/null || true

@@ -101,19 +101,17 @@ std::string MenuItems(HWND Window) {
   return Out + "]";
 }
 
+// Every control in the window, those inside others (a group's items) too.
 struct TChildren {
-  HWND Parent;
   std::vector<HWND> List;
 };
 
 BOOL CALLBACK AddChild(HWND Window, LPARAM Param) {
-  auto* Children = reinterpret_cast<TChildren*>(Param);
-  // Only the window's own controls, not theirs (a group box's, an edit box's).
-  if (GetParent(Window) == Children->Parent) Children->List.push_back(Window);
+  reinterpret_cast<TChildren*>(Param)->List.push_back(Window);
   return TRUE;
 }
 
-// A control's place in its parent's client area.
+// A control's place in the top-level window's client area.
 RECT PlaceIn(HWND Parent, HWND Window) {
   RECT R;
   GetWindowRect(Window, &R);
@@ -134,13 +132,14 @@ std::string Describe(HWND Window) {
                     ", \"enabled\": " + (IsWindowEnabled(Window) ? "true" : "false") +
                     ", \"foreground\": " + (GetForegroundWindow() == Window ? "true" : "false");
   if (ClassOf(Window) == L"#32768") Out += ", \"menu\": " + MenuItems(Window);
-  TChildren Children{Window, {}};
+  TChildren Children;
   EnumChildWindows(Window, AddChild, reinterpret_cast<LPARAM>(&Children));
   Out += ", \"children\": [";
   for (size_t I = 0; I < Children.List.size(); ++I) {
     const HWND Child = Children.List[I];
     Out += std::string(I ? ",\n  " : "\n  ") + "{\"class\": " + Json(ClassOf(Child)) +
-           ", \"id\": " + std::to_string(GetDlgCtrlID(Child)) + ", \"text\": " + Json(TextOf(Child)) +
+           ", \"id\": " + std::to_string(GetDlgCtrlID(Child)) +
+           ", \"parent\": " + std::to_string(reinterpret_cast<UINT_PTR>(GetParent(Child))) + ", \"text\": " + Json(TextOf(Child)) +
            ", \"rect\": " + Rect(PlaceIn(Window, Child)) +
            ", \"style\": " + std::to_string(GetWindowLongW(Child, GWL_STYLE)) +
            ", \"visible\": " + (IsWindowVisible(Child) ? "true" : "false") +

@@ -96,9 +96,8 @@ class WindowsTest(unittest.TestCase):
         self.niz.key(*["Tab"] * 5, "Return")
         self.niz.sync()
         self.assertEqual(self.niz.read("Edit5"), str(max(drawn[0::2])))
-        # Shift+Tab back to Edit1, a bad count, Enter closes the box.
-        self.niz.key(*["shift+Tab"] * 9, "ctrl+a", "BackSpace", "minus", "1")
-        self.niz.key(*["shift+Tab"] * 8, "space")
+        # Shift+Tab back to Edit1, a bad count, Tab to "kreiraj"; Enter closes the box.
+        self.niz.key(*["shift+Tab"] * 8, "ctrl+a", "BackSpace", "minus", "1", "Tab", "space")
         box = self.niz.error_box()
         self.assertIn("Range check error.", self.niz.error_text(box))
         self.niz.close_error_box(box, key="Return")
@@ -155,6 +154,7 @@ class WindowsTest(unittest.TestCase):
     def test_undo_and_redo_step_by_step_by_keys_and_the_menu(self):
         self.niz.click("Edit4")
         xdo("type", "--delay", "2", "12")  # one typed run
+        self.niz.sync()
         set_clipboard("34")
         self.niz.key("ctrl+v")  # "1234"
         self.niz.sync()

@@ -37,8 +37,8 @@ def annotation_works():
 class WineNiz(nizdriver.Niz):
     """One running niz.exe under wine and its main window."""
 
-    def __init__(self, exe, env=None, dpi=96):
-        super().__init__(exe, env=env, dpi=dpi, wrapper=("wine",))
+    def __init__(self, exe, env=None, dpi=96, args=()):
+        super().__init__(exe, env=env, dpi=dpi, wrapper=("wine",), args=args)
         self.x, self.y = self.origin()
 
     def origin(self):
