@@ -1,10 +1,12 @@
 // The baselines of the Windows benchmarks, made by hand on the system's controls:
 // the program's window with the same ten controls at the same places, with the
 // same texts, font and colours, no form description and no library of ours;
-// given a count, its list text is made before the window shows, and the
-// "kreiraj" button only puts it into the list box (the bare EDIT's own cost).
+// given a count, two list texts are made before the window shows, and the
+// "kreiraj" button only puts one into the list box, the other one next time
+// (the bare EDIT's own cost, and a change to be seen at every click).
 //   niz_bench_bare_window.exe [COUNT]
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <cwchar>
@@ -15,7 +17,8 @@ namespace {
 HFONT Font;
 HBRUSH FormBrush, GroupBrush;
 HWND ListBox;
-std::wstring ListText;
+std::wstring Lists[2];
+int Next = 0;
 // The group's controls take its colour.
 HWND Group, Items[4];
 
@@ -34,9 +37,9 @@ HWND Edit(HWND Parent, int X, int Y, int W, int H) {
 }
 
 // The same list as the program's: one space, then the numbers 0..99 two spaces apart.
-std::wstring MakeList(long Count) {
+std::wstring MakeList(long Count, uint32_t Seed) {
   std::wstring Text = L" ";
-  uint32_t State = 12345;
+  uint32_t State = Seed;
   for (long I = 0; I < Count; ++I) {
     State = State * 1664525u + 1013904223u;
     if (I > 0) Text += L"  ";
@@ -48,7 +51,12 @@ std::wstring MakeList(long Count) {
 LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   switch (Message) {
     case WM_COMMAND:
-      if (LOWORD(W) == 1 && HIWORD(W) == BN_CLICKED) SetWindowTextW(ListBox, ListText.c_str());
+      if (LOWORD(W) == 1 && HIWORD(W) == BN_CLICKED) {
+        SetWindowTextW(ListBox, Lists[Next].c_str());
+        // The caret at the start, as the program leaves a list it shows.
+        SendMessageW(ListBox, EM_SETSEL, 0, 0);
+        Next = 1 - Next;
+      }
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
@@ -68,7 +76,12 @@ LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR Line, int Show) {
-  ListText = MakeList(Line && *Line ? std::wcstol(Line, nullptr, 10) : 0);
+  // The system's controls of version 6, as the manifest asks and the program takes them.
+  INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&Controls);
+  const long Count = Line && *Line ? std::wcstol(Line, nullptr, 10) : 0;
+  Lists[0] = MakeList(Count, 12345);
+  Lists[1] = MakeList(Count, 54321);
   FormBrush = CreateSolidBrush(13080722);
   GroupBrush = CreateSolidBrush(15177931);
   Font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
