@@ -18,14 +18,13 @@ case "${1:-}" in
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     # The server stays up for the whole run, so that each program starts quickly.
-    timeout 300 wine wineboot --init >/dev/null 2>&1
+    # Nothing of wine's may keep the caller's output open (CTest waits for it).
+    timeout 300 wine wineboot --init >/dev/null 2>&1 </dev/null
     timeout 60 wineserver -w
-    # Its own output elsewhere: a server holding the caller's pipes would keep
-    # a test runner waiting on it for its whole life.
-    wineserver -p 600 </dev/null >/dev/null 2>&1
+    wineserver -p 600 >/dev/null 2>&1 </dev/null
     exit 0 ;;
   --stop)
-    wineserver -k 2>/dev/null || true
+    wineserver -k >/dev/null 2>&1 </dev/null || true
     exit 0 ;;
 esac
 # Wine's own services, which the first program of a prefix starts, would keep

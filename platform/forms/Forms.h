@@ -1,6 +1,7 @@
 // The form and control library: the application object, forms built from their
-// form description, and the four control classes. Drawn with FLTK, but nothing
-// here names FLTK: code above this layer speaks only this vocabulary.
+// form description, and the four control classes. Drawn by a backend (FLTK on
+// Linux, the system's own controls on Windows), but nothing here names a
+// toolkit: code above this layer speaks only this vocabulary.
 #pragma once
 
 #include <cstdint>
@@ -269,6 +270,8 @@ class TForm : public TControl {
   // Places a control of the description on the form, after the others.
   void InsertControl(TControl* Control);
   static void FitFrame(void* Form);
+  // The backend's window of the form, where it needs the form's own state.
+  friend struct TFormDriver;
   std::vector<TControl*> Controls_;
   int PixelsPerInch_ = 96;
   int FrameTries_ = 0;

@@ -70,6 +70,18 @@ void Utf8Append(std::string& Out, uint32_t C) {
   }
 }
 
+size_t Utf16Length(std::string_view Text) noexcept {
+  size_t Units = 0;
+  for (size_t I = 0; I < Text.size();) {
+    uint32_t C = 0;
+    size_t N = 1;
+    CharacterAt(Text, I, C, N);
+    Units += N == 4 ? 2 : 1;
+    I += N;
+  }
+  return Units;
+}
+
 uint32_t LowerCase(uint32_t C) {
   // The two Cyrillic capitals with a grave accent are missing from the toolkit's table.
   if (C == 0x400 || C == 0x40D) return C + 0x50;

@@ -18,6 +18,10 @@ uint32_t LowerCase(uint32_t CodePoint);
 // kept, and count as what precedes. A capital sigma that ends a word becomes the
 // final sigma. Bytes that are no character are kept as they are.
 std::string LowerCaseFrom(std::string_view Text, size_t From);
+// The UTF-16 length of a UTF-8 text, as the system's controls hold it: a unit
+// for each character of the basic plane and for each byte that starts none (it
+// becomes U+FFFD), two for each beyond.
+size_t Utf16Length(std::string_view Text) noexcept;
 // The toolkit's table as it is, and whether a letter has another case
 // (CaseTable.cpp).
 uint32_t ToolkitLowerCase(uint32_t CodePoint);

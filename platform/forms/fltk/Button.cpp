@@ -15,25 +15,7 @@ TButton::TButton(TComponent* Owner) : TControl(Owner) {
   ApplyFont();
 }
 
-void TButton::Click() {
-  forms::Guarded(this, [this] {
-    if (OnClick) OnClick(this);
-  });
-}
-
-bool TButton::SetProperty(std::string_view Name, const TPropertyValue& Value) {
-  if (TControl::SetProperty(Name, Value)) return true;
-  if (Name == "TabOrder") SetTabOrder(Value.AsInteger());
-  else if (Name == "Caption") SetCaption(Value.AsString());
-  else return false;
-  return true;
-}
-
-TNotifyEvent* TButton::Event(std::string_view Name) { return Name == "OnClick" ? &OnClick : nullptr; }
-
 bool TButton::TakeFocus() {
   Fl_Widget& W = forms::WidgetAs<Fl_Button>(*this);
   return forms::CanFocus(W) && W.take_focus() != 0;
 }
-
-void TButton::EnterPressed() { Click(); }

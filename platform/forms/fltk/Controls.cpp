@@ -68,18 +68,10 @@ TControl::~TControl() {
   }
 }
 
-void TControl::SetBounds(int L, int T, int W, int H) {
-  Left_ = L, Top_ = T, Width_ = W, Height_ = H;
-  ApplyBounds();
-}
 void TControl::ApplyBounds() {
   if (Fl_Widget* W = WidgetOf(*this)) W->resize(Scaled(Left_), Scaled(Top_), Scaled(Width_), Scaled(Height_));
 }
 
-void TControl::SetColor(TColor Value) {
-  Color_ = Value;
-  ApplyColor();
-}
 void TControl::ApplyColor() {
   if (Fl_Widget* W = WidgetOf(*this)) {
     W->color(forms::ToFlColor(Color_));
@@ -87,10 +79,6 @@ void TControl::ApplyColor() {
   }
 }
 
-void TControl::SetFont(const TFont& Value) {
-  Font_ = Value;
-  ApplyFont();
-}
 void TControl::ApplyFont() {
   if (Fl_Widget* W = WidgetOf(*this)) {
     W->labelfont(forms::FontFor(Font_));
@@ -100,9 +88,6 @@ void TControl::ApplyFont() {
   }
 }
 
-void TControl::SetTabOrder(int Value) { TabOrder_ = Value; }
-
-std::string TControl::Caption() const { return Caption_; }
 void TControl::SetCaption(std::string_view Value) {
   Caption_ = std::string(Value);
   if (Fl_Widget* W = WidgetOf(*this)) {
@@ -110,47 +95,3 @@ void TControl::SetCaption(std::string_view Value) {
     W->redraw();
   }
 }
-
-void TControl::SetDensity(int ScreenPixelsPerInch, int DesignPixelsPerInch) {
-  ScreenPpi_ = ScreenPixelsPerInch > 0 ? ScreenPixelsPerInch : 96;
-  DesignPpi_ = DesignPixelsPerInch > 0 ? DesignPixelsPerInch : 96;
-  ApplyBounds();
-  ApplyFont();
-}
-int TControl::Scaled(int DesignPixels) const noexcept {
-  return forms::MulDivRound(DesignPixels, ScreenPpi_, DesignPpi_);
-}
-
-bool TControl::SetProperty(std::string_view Name, const TPropertyValue& V) {
-  if (Name == "Left") SetBounds(V.AsInteger(), Top_, Width_, Height_);
-  else if (Name == "Top") SetBounds(Left_, V.AsInteger(), Width_, Height_);
-  else if (Name == "Width") SetBounds(Left_, Top_, V.AsInteger(), Height_);
-  else if (Name == "Height") SetBounds(Left_, Top_, Width_, V.AsInteger());
-  else if (Name == "Color") {
-    SetColor(V.AsColor());
-    SetParentColor(false);
-  } else if (Name == "ParentColor") SetParentColor(V.AsBoolean());
-  else if (Name.starts_with("Font.")) {
-    TFont Font = Font_;
-    if (Name == "Font.Name") Font.Name = V.AsString();
-    else if (Name == "Font.Height") Font.Height = V.AsInteger();
-    else if (Name == "Font.Color") Font.Color = V.AsColor();
-    else if (Name == "Font.Charset") V.AsString();  // UTF-8 throughout
-    else if (Name == "Font.Style") {
-      const TStrings Styles = V.AsStrings();
-      Font.Bold = Font.Italic = false;
-      for (const std::string& Style : Styles) {
-        if (Style == "fsBold") Font.Bold = true;
-        else if (Style == "fsItalic") Font.Italic = true;
-        else throw Exception("Unknown font style " + Style + " of " + this->Name);
-      }
-    } else return false;
-    SetFont(Font);
-  } else return false;
-  return true;
-}
-
-TNotifyEvent* TControl::Event(std::string_view) { return nullptr; }
-void TControl::Loaded() {}
-bool TControl::TakeFocus() { return false; }
-void TControl::EnterPressed() {}

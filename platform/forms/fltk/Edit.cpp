@@ -84,14 +84,6 @@ void TEdit::ApplyFont() {
   Input.textcolor(Input.labelcolor());
 }
 
-bool TEdit::SetProperty(std::string_view Name, const TPropertyValue& Value) {
-  if (TControl::SetProperty(Name, Value)) return true;
-  if (Name == "TabOrder") SetTabOrder(Value.AsInteger());
-  else if (Name == "Text") SetText(Value.AsString());
-  else return false;
-  return true;
-}
-
 bool TEdit::TakeFocus() {
   Fl_Widget& W = forms::WidgetAs<TEditWidget>(*this);
   return forms::CanFocus(W) && W.take_focus() != 0;

@@ -142,28 +142,3 @@ TControl* TForm::ActiveControl() const {
     if (forms::WidgetOf(*C)->contains(Focus)) return C;
   return nullptr;
 }
-
-void TForm::SelectNext(bool Forward) {
-  std::vector<TControl*> Order;
-  for (TControl* C : Controls_)
-    if (C->TabOrder() >= 0) Order.push_back(C);
-  std::stable_sort(Order.begin(), Order.end(),
-                   [](const TControl* A, const TControl* B) { return A->TabOrder() < B->TabOrder(); });
-  if (Order.empty()) return;
-  const auto N = static_cast<long>(Order.size());
-  const auto Found = std::find(Order.begin(), Order.end(), ActiveControl());
-  long At = Found == Order.end() ? (Forward ? -1 : N) : Found - Order.begin();
-  for (long Step = 0; Step < N; ++Step) {
-    At = ((Forward ? At + 1 : At - 1) % N + N) % N;
-    if (Order[static_cast<size_t>(At)]->TakeFocus()) return;
-  }
-}
-
-bool TForm::SetProperty(std::string_view Name, const TPropertyValue& Value) {
-  if (TControl::SetProperty(Name, Value)) return true;
-  if (Name == "Caption") SetCaption(Value.AsString());
-  else if (Name == "PixelsPerInch" || Name == "TextHeight") Value.AsInteger();  // the loader scales
-  else if (Name == "OldCreateOrder") Value.AsBoolean();
-  else return false;
-  return true;
-}

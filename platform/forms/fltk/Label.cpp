@@ -11,10 +11,3 @@ TLabel::TLabel(TComponent* Owner) : TControl(Owner) {
   ParentColor_ = true;
   ApplyFont();
 }
-
-bool TLabel::SetProperty(std::string_view Name, const TPropertyValue& Value) {
-  if (TControl::SetProperty(Name, Value)) return true;
-  if (Name != "Caption") return false;
-  SetCaption(Value.AsString());
-  return true;
-}

@@ -137,18 +137,6 @@ void TRadioGroup::ApplyFont() {
   ApplyBounds();  // the rows of the items depend on the caption's height
 }
 
-bool TRadioGroup::SetProperty(std::string_view Name, const TPropertyValue& Value) {
-  if (TControl::SetProperty(Name, Value)) return true;
-  if (Name == "TabOrder") SetTabOrder(Value.AsInteger());
-  else if (Name == "Caption") SetCaption(Value.AsString());
-  else if (Name == "Items") SetItems(Value.AsStrings());
-  else if (Name == "ItemIndex") LoadedItemIndex_ = Value.AsInteger();  // once the items are there
-  else return false;
-  return true;
-}
-
-void TRadioGroup::Loaded() { SetItemIndex(LoadedItemIndex_); }
-
 bool TRadioGroup::TakeFocus() {
   auto& Group = GroupOf(*this);
   if (!forms::CanFocus(Group) || Group.children() == 0) return false;

@@ -1,0 +1,114 @@
+// The Windows backend as its tests drive it (Testing.h).
+#include "platform/forms/win32/Testing.h"
+
+#include <oleacc.h>
+
+#include "platform/forms/win32/Win32.h"
+
+namespace forms::testing {
+
+TBounds BoundsOf(const TControl& Control) {
+  HWND Window = HwndOf(Control);
+  RECT R;
+  GetWindowRect(Window, &R);
+  MapWindowPoints(HWND_DESKTOP, GetAncestor(Window, GA_ROOT), reinterpret_cast<POINT*>(&R), 2);
+  return {R.left, R.top, R.right - R.left, R.bottom - R.top};
+}
+
+namespace {
+LOGFONTW FontOf(const TControl& Control) {
+  HWND Window = HwndOf(Control);
+  // A radio group's font is its frame's.
+  if (dynamic_cast<const TRadioGroup*>(&Control) != nullptr) Window = GetWindow(Window, GW_CHILD);
+  LOGFONTW Font{};
+  GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(Window, WM_GETFONT, 0, 0)), sizeof Font, &Font);
+  return Font;
+}
+}  // namespace
+
+std::string FontFaceOf(const TControl& Control) { return Narrow(FontOf(Control).lfFaceName); }
+int FontHeightOf(const TControl& Control) { return static_cast<int>(FontOf(Control).lfHeight); }
+
+bool PressDialogKey(TDialogKey Key) {
+  BYTE State[256];
+  GetKeyboardState(State);
+  const BYTE Shift = State[VK_SHIFT];
+  State[VK_SHIFT] = Key == TDialogKey::ShiftTab ? 0x80 : 0;
+  SetKeyboardState(State);
+  MSG Message{};
+  Message.hwnd = GetFocus();
+  Message.message = WM_KEYDOWN;
+  Message.wParam = Key == TDialogKey::Tab || Key == TDialogKey::ShiftTab ? VK_TAB
+                   : Key == TDialogKey::Enter                             ? VK_RETURN
+                   : Key == TDialogKey::Up                                ? VK_UP
+                                                                          : VK_DOWN;
+  const bool Taken = DialogKey(Message);
+  if (!Taken) DispatchMessageW(&Message);
+  State[VK_SHIFT] = Shift;
+  SetKeyboardState(State);
+  return Taken;
+}
+
+TControl* FocusedControl(const TForm& Form) { return Form.ActiveControl(); }
+
+void TypeInto(TEdit& Edit, std::u16string_view Units) {
+  for (const char16_t Unit : Units) SendMessageW(HwndOf(Edit), WM_CHAR, Unit, 1);
+}
+
+void MenuUndo(TEdit& Edit) { SendMessageW(HwndOf(Edit), WM_UNDO, 0, 0); }
+bool MenuCanUndo(const TEdit& Edit) { return SendMessageW(HwndOf(Edit), EM_CANUNDO, 0, 0) != 0; }
+
+bool SetClipboardUnits(std::u16string_view Units) {
+  HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE, (Units.size() + 1) * sizeof(wchar_t));
+  if (Block == nullptr) return false;
+  auto* Data = static_cast<wchar_t*>(GlobalLock(Block));
+  for (size_t I = 0; I < Units.size(); ++I) Data[I] = static_cast<wchar_t>(Units[I]);
+  Data[Units.size()] = L'\0';
+  GlobalUnlock(Block);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(Block);
+    return false;
+  }
+  EmptyClipboard();
+  const bool Set = SetClipboardData(CF_UNICODETEXT, Block) != nullptr;
+  CloseClipboard();
+  if (!Set) GlobalFree(Block);
+  return Set;
+}
+
+void PasteInto(TEdit& Edit) { SendMessageW(HwndOf(Edit), WM_PASTE, 0, 0); }
+
+void ResizeForm(TForm& Form, int Width, int Height) {
+  SetWindowPos(HwndOf(Form), nullptr, 0, 0, Width, Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ChangeDensity(TForm& Form, int Ppi) {
+  HWND Window = HwndOf(Form);
+  RECT R;
+  GetWindowRect(Window, &R);
+  const int Old = Form.PixelsPerInch();
+  RECT Suggested{R.left, R.top, R.left + MulDiv(R.right - R.left, Ppi, Old), R.top + MulDiv(R.bottom - R.top, Ppi, Old)};
+  SendMessageW(Window, WM_DPICHANGED, MAKEWPARAM(Ppi, Ppi), reinterpret_cast<LPARAM>(&Suggested));
+}
+
+void ClickButton(TButton& Button) { SendMessageW(HwndOf(Button), BM_CLICK, 0, 0); }
+
+std::string AccessibleNameOf(const TEdit& Edit) {
+  IAccessible* Object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(HwndOf(Edit), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&Object))))
+    return "(no accessible object)";
+  VARIANT Self;
+  Self.vt = VT_I4;
+  Self.lVal = CHILDID_SELF;
+  BSTR Name = nullptr;
+  std::string Result = "(no name)";
+  if (Object->get_accName(Self, &Name) == S_OK && Name != nullptr) {
+    Result = Narrow(std::wstring_view(Name, SysStringLen(Name)));
+    SysFreeString(Name);
+  }
+  Object->Release();
+  return Result;
+}
+
+}  // namespace forms::testing

@@ -1,0 +1,72 @@
+// What the Windows backend's files share: the one way from a control to its
+// window and back, window making, colours, fonts and the dialog keys.
+#pragma once
+
+#include <windows.h>
+// After windows.h, whose types they use.
+#include <commctrl.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/forms/Backend.h"
+#include "platform/rtl/System.h"
+
+namespace forms {
+
+// The window behind a control: every control's handle is the window it made.
+inline HWND HwndOf(const TControl& Control) noexcept { return static_cast<HWND>(Control.Handle()); }
+// The control a window of ours stands for (its user data); null for others.
+TControl* ControlOf(HWND Window) noexcept;
+
+// A child window of a system class for Control, parked until the loader puts it
+// on its form. Raises EOutOfMemory when the system makes none.
+HWND MakeChild(const wchar_t* ClassName, DWORD Style, DWORD ExStyle, TControl* Control);
+// Where controls wait for their form: a hidden window of the program.
+HWND ParkingWindow();
+// The program's own window classes, registered once: the form's and the
+// radio group's.
+const wchar_t* FormClassName();
+const wchar_t* GroupClassName();
+LRESULT CALLBACK FormProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
+LRESULT CALLBACK GroupProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
+
+inline std::wstring Wide(std::string_view Text) { return System::WideFromUtf8(Text); }
+inline std::string Narrow(std::wstring_view Text) { return System::Utf8FromWide(Text); }
+
+// Colours as the system takes them; the system colours by their index.
+COLORREF ToColorRef(TColor Color) noexcept;
+// One brush per colour, kept for the program's life.
+HBRUSH BrushOf(TColor Color);
+// One font per face, height in screen pixels and style, kept for the program's life.
+HFONT FontOf(const TFont& Font, int ScreenHeight);
+
+// Per-monitor density where the system has it (Density.cpp): the process asks
+// for it once; a window's density, 96 when the system has none that is sane.
+void BecomeDensityAware();
+int WindowDensity(HWND Window);
+
+// What a control's parent answers to WM_CTLCOLOR*: the control's colours.
+LRESULT ControlColors(HWND Parent, HDC Dc, HWND Child);
+
+// The keys a dialog gives its controls (Tab, Shift+Tab, Enter, arrows among
+// radio items), taken before the focused control sees them; true when Message
+// was one of them and is done.
+bool DialogKey(const MSG& Message);
+
+// The name each edit box gives a screen reader (Accessibility.cpp): the label
+// or radio item on its row, else the program's title.
+void NameEditBoxes(const TForm& Form);
+// A named box's answer to WM_GETOBJECT; 0 for the system's own.
+LRESULT AccessibleObject(HWND Window, WPARAM W, LPARAM L) noexcept;
+void ForgetAccessibleName(HWND Window) noexcept;
+
+// The edit box's own editing (EditBox.cpp): undo and redo through the shared
+// history, a paste's first line, refusals when memory runs out.
+void TakeOverEditing(TEdit& Edit);
+void ForgetHistory(TEdit& Edit) noexcept;
+
+// The largest text an edit box holds: 2^31 - 2 UTF-16 units.
+constexpr size_t MaxEditUnits = 0x7FFFFFFE;
+
+}  // namespace forms
