@@ -2,11 +2,8 @@
 // from outside, as a screen reader does: each top-level window's title, class,
 // process and place, its controls' classes, texts, places and styles, their
 // accessible names, and a popup menu's items. Prints one JSON array.
-//   winprobe.exe [TITLE]      the visible top-level windows (only those titled TITLE)
-//   winprobe.exe --annotation whether the system keeps a name given to a window
-//                             (wine's annotation service is a stub)
+//   winprobe.exe [TITLE]   the visible top-level windows (only those titled TITLE)
 #include <windows.h>
-#include <initguid.h>
 #include <oleacc.h>
 
 #include <cstdio>
@@ -159,32 +156,10 @@ BOOL CALLBACK AddTop(HWND Window, LPARAM Param) {
   return TRUE;
 }
 
-// Gives a window of our own a name through the dynamic annotation service and
-// reads it back.
-bool AnnotationWorks() {
-  const HWND Window = CreateWindowExW(0, L"EDIT", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  IAccPropServices* Service = nullptr;
-  bool Works = false;
-  if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                                 reinterpret_cast<void**>(&Service)))) {
-    Works = SUCCEEDED(Service->SetHwndPropStr(Window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                              PROPID_ACC_NAME, L"probe")) &&
-            AccessibleName(Window) == "\"probe\"";
-    Service->Release();
-  }
-  DestroyWindow(Window);
-  return Works;
-}
-
 }  // namespace
 
 int wmain(int Count, wchar_t** Args) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (Count > 1 && std::wstring(Args[1]) == L"--annotation") {
-    std::puts(AnnotationWorks() ? "true" : "false");
-    CoUninitialize();
-    return 0;
-  }
   TTops Tops{Count > 1 ? Args[1] : nullptr, {}};
   EnumWindows(AddTop, reinterpret_cast<LPARAM>(&Tops));
   std::string Out = "[";

@@ -5,10 +5,8 @@ message box, the dialog keys, the system's edit menu)."""
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -17,7 +15,7 @@ sys.path.insert(0, HERE)
 import test_e2e  # noqa: E402
 from nizdriver import CONTROLS, get_clipboard, parse_list, set_clipboard, wait_for, xdo  # noqa: E402
 from test_e2e import general_text  # noqa: E402
-from winedriver import MESSAGE_BOX_CLASS, WineNiz, annotation_works, probe  # noqa: E402
+from winedriver import WineNiz  # noqa: E402
 
 EXE = os.environ.get("NIZ_EXE", "build-windows/niz.exe")
 
@@ -63,8 +61,9 @@ class WindowsTest(unittest.TestCase):
         self.assertEqual([c["text"] for c in form["children"] if c["class"].upper() == "EDIT"], [""] * 6)
 
     def test_the_edit_boxes_have_the_names_of_their_rows(self):
-        if not annotation_works():
-            self.skipTest("wine's annotation service keeps no name (IAccPropServices is a stub)")
+        # As a screen reader asks for them (AccessibleObjectFromWindow): wine's
+        # annotation service keeps no name, so under wine they come from the
+        # boxes' own answer to WM_GETOBJECT.
         form = self.niz.form()
         self.assertEqual({n: self.niz.control(n, form)["name"] for n in NAMES}, NAMES)
 

@@ -29,11 +29,6 @@ def probe(title=None):
     return json.loads(wine(PROBE, *([title] if title is not None else [])))
 
 
-def annotation_works():
-    """Whether the system keeps a name given to a window (wine 8's service is a stub)."""
-    return wine(PROBE, "--annotation").strip() == "true"
-
-
 class WineNiz(nizdriver.Niz):
     """One running niz.exe under wine and its main window."""
 
