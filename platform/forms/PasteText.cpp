@@ -80,4 +80,18 @@ std::string_view FirstLine(std::string_view Text) noexcept {
   return End == std::string_view::npos ? Text : Text.substr(0, End);
 }
 
+std::u16string_view FirstLine(std::u16string_view Text) noexcept {
+  const size_t End = Text.find_first_of(u"\r\n");
+  return End == std::u16string_view::npos ? Text : Text.substr(0, End);
+}
+
+void RepairUtf16(std::u16string& Text) noexcept {
+  const auto High = [](char16_t C) { return C >= 0xD800 && C <= 0xDBFF; };
+  const auto Low = [](char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; };
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (High(Text[I]) && I + 1 < Text.size() && Low(Text[I + 1])) ++I;
+    else if (High(Text[I]) || Low(Text[I])) Text[I] = 0xFFFD;
+  }
+}
+
 }  // namespace forms

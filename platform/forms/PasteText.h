@@ -18,4 +18,9 @@ std::string Utf8FromLatin1(std::string_view Text);
 // Text up to its first line break (CR or LF): a single-line box takes one line.
 std::string_view FirstLine(std::string_view Text) noexcept;
 
+// The same rules for the UTF-16 text the Windows clipboard holds: one line, and
+// each half of a pair that stands alone replaced by U+FFFD.
+std::u16string_view FirstLine(std::u16string_view Text) noexcept;
+void RepairUtf16(std::u16string& Text) noexcept;
+
 }  // namespace forms

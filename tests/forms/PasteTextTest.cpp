@@ -62,4 +62,20 @@ TEST(PasteText, OneLineUpToTheFirstBreak) {
   EXPECT_EQ(forms::FirstLine(Long).size(), Long.size());
 }
 
+TEST(PasteText, Utf16TakesTheSameLineAndHalvesAloneBecomeReplacements) {
+  const struct {
+    std::u16string Text, Line;
+  } Cases[] = {
+      {u"", u""},           {u"12\r\n34", u"12"},         {u" \t7 \t\n8", u" \t7 \t"},
+      {u"\n34", u""},       {u"a\xD800z", u"a\xFFFDz"},   {u"\xDC00", u"\xFFFD"},
+      {u"\xD800", u"\xFFFD"}, {u"\xD83D\xDE00!", u"\xD83D\xDE00!"},  // a whole pair stays
+      {u"\xDE00\xD83D", u"\xFFFD\xFFFD"},  // the halves in the wrong order
+  };
+  for (const auto& C : Cases) {
+    std::u16string Line(forms::FirstLine(C.Text));
+    forms::RepairUtf16(Line);
+    EXPECT_EQ(Line, C.Line);
+  }
+}
+
 }  // namespace

@@ -17,14 +17,14 @@ namespace {
 
 using namespace forms::testing;
 
-// One form for all the tests, each starting from its first state: without a
-// window manager wine waits two seconds for one whenever a shown window goes.
+// One form for all the tests, the application's main form as in the program,
+// each test starting from its first state: without a window manager wine waits
+// two seconds for one whenever a shown window goes.
 class TWin32Form1Test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Application->Initialize();
-    Shared = new TForm1(nullptr);
-    Shared->LoadResource(TForm1::ResourceName, TForm1::Published);
+    Application->CreateForm(Shared);
     Shared->Show();
   }
   static void TearDownTestSuite() {
@@ -119,6 +119,28 @@ TEST_F(TWin32Form1Test, BothClickHandlersRunFromTheButtonsPresses) {
   int Max = Values[0];
   for (size_t I = 0; I < Values.size(); I += 2) Max = std::max(Max, Values[I]);
   EXPECT_EQ(Form->Edit5->Text(), std::to_string(Max));
+}
+
+// The caption is the title by the executable's name (this test's), the text the
+// message with its period, the stop icon and OK, the form disabled meanwhile;
+// the array stays as it was.
+TEST_F(TWin32Form1Test, ARefusedCountShowsTheSystemsErrorBoxModalToTheForm) {
+  Form->Edit1->SetText("4");
+  ClickButton(*Form->Button1);
+  const std::string List = Form->Edit2->Text();
+  // Each box that goes costs two seconds without a window manager: two of them.
+  for (const std::string& Count : {std::string("\xC5\xBD""abc"), std::string("-1")}) {
+    Form->Edit1->SetText(Count);
+    const TBoxSeen Box = CloseMessageBoxOf(*Form, [&] { ClickButton(*Form->Button1); });
+    ASSERT_TRUE(Box.Seen) << Count;
+    EXPECT_EQ(Box.Caption, "forms_win32_test");
+    EXPECT_EQ(Box.Text, Count == "-1" ? std::string("Range check error.") : "'" + Count + "' is not a valid integer value.");
+    EXPECT_EQ(Box.Buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(Box.StopIcon);
+    EXPECT_TRUE(Box.OwnerDisabled);
+    EXPECT_EQ(Form->Edit2->Text(), List);
+    EXPECT_EQ(ElementCount, 4);
+  }
 }
 
 TEST_F(TWin32Form1Test, TextsGoThroughUtf16Unchanged) {

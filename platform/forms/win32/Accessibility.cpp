@@ -18,10 +18,11 @@
 
 namespace {
 
-// Each named box's name, until its window goes.
+// Each named box's name, until its window goes: the application's forms, and
+// so their windows, go at the program's exit, after this file's statics would.
 std::map<HWND, std::wstring>& Names() {
-  static std::map<HWND, std::wstring> ByWindow;
-  return ByWindow;
+  static auto* ByWindow = new std::map<HWND, std::wstring>;
+  return *ByWindow;
 }
 
 // The system's object for a box, but with the box's name.

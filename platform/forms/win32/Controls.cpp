@@ -58,9 +58,11 @@ ATOM RegisterOnce(const wchar_t* Name, WNDPROC Proc, UINT Style) {
   return RegisterClassExW(&Class);
 }
 
+// The brushes, fonts and class name outlive every window, including the forms
+// that go at the program's exit: never freed.
 std::wstring& FormClass() {
-  static std::wstring Name;
-  return Name;
+  static auto* Name = new std::wstring;
+  return *Name;
 }
 
 }  // namespace
@@ -89,7 +91,7 @@ COLORREF ToColorRef(TColor Color) noexcept {
 }
 
 HBRUSH BrushOf(TColor Color) {
-  static std::map<COLORREF, HBRUSH> Brushes;
+  static auto& Brushes = *new std::map<COLORREF, HBRUSH>;
   const COLORREF Ref = ToColorRef(Color);
   auto It = Brushes.find(Ref);
   if (It == Brushes.end()) It = Brushes.emplace(Ref, CreateSolidBrush(Ref)).first;
@@ -97,7 +99,7 @@ HBRUSH BrushOf(TColor Color) {
 }
 
 HFONT FontOf(const TFont& Font, int ScreenHeight) {
-  static std::map<std::tuple<std::string, int, bool, bool>, HFONT> Fonts;
+  static auto& Fonts = *new std::map<std::tuple<std::string, int, bool, bool>, HFONT>;
   const auto Key = std::make_tuple(Font.Name, ScreenHeight, Font.Bold, Font.Italic);
   auto It = Fonts.find(Key);
   if (It != Fonts.end()) return It->second;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/forms/EditHistory.h"
+#include "platform/forms/PasteText.h"
 #include "platform/forms/win32/Win32.h"
 
 namespace forms {
@@ -109,21 +110,20 @@ void Replay(TEditState& State, HWND Window, bool Undo) {
 }
 
 // The clipboard's text up to its first line break, read no further than the
-// block the clipboard holds, with each half of a pair that stands alone made
-// U+FFFD. Empty when there is none.
-std::wstring ClipboardFirstLine(HWND Window) {
-  std::wstring Line;
+// block the clipboard holds (nor past a terminating null), by the shared paste
+// rules. Empty when there is none.
+std::u16string ClipboardFirstLine(HWND Window) {
+  std::u16string Line;
   // Another program may hold the clipboard for a moment: a few short tries.
   bool Open = false;
   for (int Try = 0; Try < 10 && !(Open = OpenClipboard(Window) != 0); ++Try) Sleep(10);
-  if (!Open) return Line;
+  if (!Open) return {};
   if (HANDLE Data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* Units = static_cast<const wchar_t*>(GlobalLock(Data))) {
-      const size_t Size = GlobalSize(Data) / sizeof(wchar_t);
-      size_t End = 0;
-      while (End < Size && Units[End] != L'\0' && Units[End] != L'\r' && Units[End] != L'\n') ++End;
+    if (const auto* Units = static_cast<const char16_t*>(GlobalLock(Data))) {
+      std::u16string_view Block(Units, GlobalSize(Data) / sizeof(char16_t));
+      Block = Block.substr(0, Block.find(u'\0'));
       try {
-        Line.assign(Units, End);
+        Line.assign(FirstLine(Block));
       } catch (...) {
         GlobalUnlock(Data);
         CloseClipboard();
@@ -133,16 +133,12 @@ std::wstring ClipboardFirstLine(HWND Window) {
     }
   }
   CloseClipboard();
-  for (size_t I = 0; I < Line.size(); ++I) {
-    const wchar_t C = Line[I];
-    if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Line.size() && Line[I + 1] >= 0xDC00 && Line[I + 1] <= 0xDFFF) ++I;
-    else if (C >= 0xD800 && C <= 0xDFFF) Line[I] = 0xFFFD;
-  }
+  RepairUtf16(Line);
   return Line;
 }
 
 void Paste(TEditState& State, HWND Window) {
-  std::wstring Line;
+  std::u16string Line;
   try {
     Line = ClipboardFirstLine(Window);
   } catch (const std::bad_alloc&) {
@@ -156,6 +152,7 @@ void Paste(TEditState& State, HWND Window) {
     ReportOutOfMemory(State.Edit);
     return;
   }
+  // wchar_t is char16_t's twin on Windows: the units go as they are.
   Recorded(State, Window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Line.c_str()), TEditKind::Other);
   State.History.Seal();
 }

@@ -91,6 +91,61 @@ void ChangeDensity(TForm& Form, int Ppi) {
   SendMessageW(Window, WM_DPICHANGED, MAKEWPARAM(Ppi, Ppi), reinterpret_cast<LPARAM>(&Suggested));
 }
 
+namespace {
+
+struct TBoxWatch {
+  HWND Owner;
+  TBoxSeen Seen;
+};
+TBoxWatch* Watch = nullptr;
+
+BOOL CALLBACK ReadChild(HWND Child, LPARAM) {
+  wchar_t Class[32] = {};
+  GetClassNameW(Child, Class, 32);
+  const int Length = GetWindowTextLengthW(Child);
+  std::wstring Text(static_cast<size_t>(Length) + 1, L'\0');
+  Text.resize(static_cast<size_t>(GetWindowTextW(Child, Text.data(), Length + 1)));
+  const LONG Style = GetWindowLongW(Child, GWL_STYLE);
+  if (lstrcmpiW(Class, L"Button") == 0) Watch->Seen.Buttons.push_back(Narrow(Text));
+  else if (lstrcmpiW(Class, L"Static") == 0 && (Style & SS_TYPEMASK) == SS_ICON) Watch->Seen.StopIcon = true;
+  else if (lstrcmpiW(Class, L"Static") == 0 && !Text.empty()) Watch->Seen.Text = Narrow(Text);
+  return TRUE;
+}
+
+BOOL CALLBACK FindBox(HWND Window, LPARAM Found) {
+  wchar_t Class[16] = {};
+  GetClassNameW(Window, Class, 16);
+  if (lstrcmpW(Class, L"#32770") != 0 || !IsWindowVisible(Window)) return TRUE;
+  *reinterpret_cast<HWND*>(Found) = Window;
+  return FALSE;
+}
+
+void CALLBACK LookForBox(HWND, UINT, UINT_PTR Timer, DWORD) {
+  HWND Box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&Box));
+  if (Box == nullptr) return;
+  KillTimer(nullptr, Timer);
+  Watch->Seen.Seen = true;
+  Watch->Seen.OwnerDisabled = !IsWindowEnabled(Watch->Owner);
+  wchar_t Caption[256] = {};
+  GetWindowTextW(Box, Caption, 256);
+  Watch->Seen.Caption = Narrow(Caption);
+  EnumChildWindows(Box, ReadChild, 0);
+  PostMessageW(Box, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+TBoxSeen CloseMessageBoxOf(const TForm& Owner, const std::function<void()>& Trigger) {
+  TBoxWatch Here{HwndOf(Owner), {}};
+  Watch = &Here;
+  const UINT_PTR Timer = SetTimer(nullptr, 0, 50, LookForBox);
+  Trigger();
+  KillTimer(nullptr, Timer);
+  Watch = nullptr;
+  return Here.Seen;
+}
+
 void ClickButton(TButton& Button) { SendMessageW(HwndOf(Button), BM_CLICK, 0, 0); }
 
 std::string AccessibleNameOf(const TEdit& Edit) {

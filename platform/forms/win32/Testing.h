@@ -3,8 +3,10 @@
 // font, the name a screen reader reads), without windows.h in the tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/forms/Forms.h"
 
@@ -45,6 +47,18 @@ void ChangeDensity(TForm& Form, int Ppi);
 
 // A press of the button as the system makes it (BM_CLICK).
 void ClickButton(TButton& Button);
+// What an error box showed, read from its windows while it was open.
+struct TBoxSeen {
+  bool Seen = false;
+  std::string Caption, Text;
+  std::vector<std::string> Buttons;
+  bool StopIcon = false;
+  bool OwnerDisabled = false;  // modal to the form
+};
+// Runs Trigger, which opens a message box, and reads and closes the box from
+// inside its loop.
+TBoxSeen CloseMessageBoxOf(const TForm& Owner, const std::function<void()>& Trigger);
+
 // The name a screen reader reads for the box, from its accessible object.
 std::string AccessibleNameOf(const TEdit& Edit);
 
