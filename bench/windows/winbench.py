@@ -49,6 +49,17 @@ def start(args):
 
 
 class Watched(WineNiz):
+    """A program under wine and its window, told from the other program's
+    window of the same title by its process."""
+
+    def _own_window(self, name):
+        if self.proc.poll() is not None:
+            raise AssertionError(f"{self.exe} exited with {self.proc.returncode}")
+        r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid),
+                            "--name", name], capture_output=True, text=True, timeout=20)
+        wins = [int(w) for w in r.stdout.split()]
+        return wins[0] if wins else None
+
     def move_to(self, x, y):
         """Side by side, so that each one's pixels and clicks are its own."""
         xdo("windowmove", "--sync", self.wid, x, y)
@@ -65,8 +76,12 @@ class Watched(WineNiz):
         return hashlib.blake2b(image.data, digest_size=16).digest()
 
     def timed_click(self, control, timeout=600):
-        # The pointer brought there first, from elsewhere: xdotool's move waits
-        # long for a pointer that is already in place.
+        # The window made the active one first, by a click on its bare form (the
+        # other program had the last click, and a click that activates a window
+        # may not reach its button); then the pointer brought to the button from
+        # elsewhere: xdotool's move waits long for a pointer already in place.
+        self.click_at(8, 440)
+        self.sync()
         l, t, w, h = CONTROLS[control]
         xdo("mousemove", "--sync", self.x + self.s(l + 2), self.y + self.s(t + 2))
         xdo("mousemove", "--sync", self.x + self.s(l + w / 2), self.y + self.s(t + h / 2))
@@ -174,7 +189,8 @@ def table(st, kr, floor_ms, quick):
         rows.append(f"| \"radi\" item 0 at {power(int(count))}, click to sorted list drawn | whole handler and "
                     f"redraw {fmt_ms(n)} | \"kreiraj\" at the same count, in turn with it: {fmt_ms(b)} | "
                     f"{n / b:.2f}× its time | ≤ 1.2× | {verdict(n / b, 1.2)} |")
-    floor_text = (f"the bare EDIT alone at {FLOOR_COUNT:,} elements (some {6 * FLOOR_COUNT // 1000}k "
+    # A list has 3.9 characters an element: 1.9 digits on average, two spaces.
+    floor_text = (f"the bare EDIT alone at {FLOOR_COUNT:,} elements (about {round(3.9 * FLOOR_COUNT, -3):,.0f} "
                   f"characters) takes {fmt_ms(floor_ms)}" if floor_ms is not None else "not run (--quick)")
     for count in ("10^6", "10^7"):
         rows.append(f"| \"kreiraj\" and the sort at {count} | not measurable under wine | wine's EDIT is the floor: "
@@ -184,15 +200,20 @@ def table(st, kr, floor_ms, quick):
 
 
 def put_into_readme(readme, text):
-    """The table as the README's subsection "On Windows, under wine" of its Performance."""
+    """The table in the README's section of the Windows figures, after its words."""
     with open(readme) as f:
         content = f.read()
-    head = "### On Windows, under wine\n"
-    body = head + "\n" + text
+    head = "## Performance on Windows, under wine\n"
     if head in content:
         start = content.index(head)
-        end = content.find("\n#", start + len(head))
-        content = content[:start] + body + (content[end + 1:] if end >= 0 else "")
+        end = content.find("\n## ", start + len(head))
+        end = len(content) if end < 0 else end + 1
+        table_at = content.find("| work |", start, end)
+        if table_at < 0:
+            raise SystemExit(f"{readme}: no table in the section {head.strip()!r}")
+        table_end = content.find("\n\n", table_at)
+        table_end = end if table_end < 0 or table_end > end else table_end + 1
+        content = content[:table_at] + text + content[table_end:]
     else:
         raise SystemExit(f"{readme} has no section {head.strip()!r}")
     with open(readme, "w") as f:
@@ -207,7 +228,7 @@ def main():
     p.add_argument("--prefix", required=True)
     p.add_argument("--out", required=True)
     p.add_argument("--quick", action="store_true")
-    p.add_argument("--readme")
+    p.add_argument("--readme", help="puts the table into this file's section of the Windows figures")
     args = p.parse_args()
     args.runs, args.reps, args.counts = (5, 3, COUNTS[:1]) if args.quick else (21, 9, COUNTS)
     wine_server(args.prefix)
