@@ -11,8 +11,9 @@ namespace forms {
 
 namespace {
 
-// Each of the program's windows keeps its control here.
-constexpr int ControlSlot = GWLP_USERDATA;
+// Each of the program's windows keeps its control in a property of this name,
+// which no window of the system's own (an input method's, a menu's) carries.
+constexpr const wchar_t* ControlProperty = L"niz.Control";
 
 }  // namespace
 
@@ -22,7 +23,7 @@ TControl* ControlOf(HWND Window) noexcept {
   DWORD Process = 0;
   GetWindowThreadProcessId(Window, &Process);
   if (Process != GetCurrentProcessId()) return nullptr;
-  return reinterpret_cast<TControl*>(GetWindowLongPtrW(Window, ControlSlot));
+  return static_cast<TControl*>(GetPropW(Window, ControlProperty));
 }
 
 HWND ParkingWindow() {
@@ -31,11 +32,18 @@ HWND ParkingWindow() {
   return Parking;
 }
 
+void Attach(HWND Window, TControl* Control) {
+  if (!SetPropW(Window, ControlProperty, Control)) {
+    DestroyWindow(Window);
+    throw EOutOfMemory();
+  }
+}
+
 HWND MakeChild(const wchar_t* ClassName, DWORD Style, DWORD ExStyle, TControl* Control) {
   HWND Window = CreateWindowExW(ExStyle, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | Style, 0, 0, 0,
                                 0, ParkingWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
   if (Window == nullptr) throw EOutOfMemory();
-  SetWindowLongPtrW(Window, ControlSlot, reinterpret_cast<LONG_PTR>(Control));
+  Attach(Window, Control);
   return Window;
 }
 
@@ -132,7 +140,7 @@ using forms::HwndOf;
 
 TControl::~TControl() {
   if (HWND Window = HwndOf(*this)) {
-    SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
+    RemovePropW(Window, forms::ControlProperty);
     DestroyWindow(Window);
   }
 }

@@ -142,7 +142,7 @@ TForm::TForm(TComponent* Owner) : TControl(Owner) {
   HWND Window = CreateWindowExW(0, forms::FormClassName(), L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (Window == nullptr) throw EOutOfMemory();
-  SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  forms::Attach(Window, this);
   Handle_ = Window;
   Width_ = 1, Height_ = 1;
 }

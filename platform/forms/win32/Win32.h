@@ -18,6 +18,9 @@ namespace forms {
 inline HWND HwndOf(const TControl& Control) noexcept { return static_cast<HWND>(Control.Handle()); }
 // The control a window of ours stands for (its user data); null for others.
 TControl* ControlOf(HWND Window) noexcept;
+// Makes Window the control's (raises EOutOfMemory, the window destroyed, when
+// the system keeps no note of it).
+void Attach(HWND Window, TControl* Control);
 
 // A child window of a system class for Control, parked until the loader puts it
 // on its form. Raises EOutOfMemory when the system makes none.
