@@ -150,31 +150,37 @@ class WindowsTest(unittest.TestCase):
         self.niz.sync()
         self.assertEqual(self.niz.read("Edit4"), "12 ")
 
-    def test_undo_and_redo_step_by_step_by_keys_and_the_menu(self):
+    def type_and_paste_into_edit4(self):
+        """A typed run and a paste: two steps of the box's history."""
         self.niz.click("Edit4")
-        xdo("type", "--delay", "2", "12")  # one typed run
+        xdo("type", "--delay", "2", "12")
         self.niz.sync()
         set_clipboard("34")
-        self.niz.key("ctrl+v")  # "1234"
+        self.niz.key("ctrl+v")
         self.niz.sync()
         self.assertEqual(self.niz.read("Edit4"), "1234")
-        self.niz.key("ctrl+z")
+
+    def keys_give(self, key, text):
+        self.niz.key(key)
         self.niz.sync()
-        self.assertEqual(self.niz.read("Edit4"), "12")
-        self.niz.key("ctrl+z")
-        self.niz.sync()
-        self.assertEqual(self.niz.read("Edit4"), "")
-        self.niz.key("ctrl+y")
-        self.niz.sync()
-        self.assertEqual(self.niz.read("Edit4"), "12")
-        self.niz.key("ctrl+shift+z")
-        self.niz.sync()
-        self.assertEqual(self.niz.read("Edit4"), "1234")
-        # The edit box's own menu, at the pointer: its Undo is the same history's.
+        self.assertEqual(self.niz.read("Edit4"), text, key)
+
+    def test_undo_and_redo_step_by_step_by_their_keys(self):
+        self.type_and_paste_into_edit4()
+        for key, text in [("ctrl+z", "12"), ("ctrl+z", ""), ("ctrl+y", "12"), ("ctrl+shift+z", "1234"),
+                          ("ctrl+z", "12")]:
+            self.keys_give(key, text)
+
+    def test_the_menus_undo_takes_the_same_history(self):
+        self.type_and_paste_into_edit4()
+        self.keys_give("ctrl+z", "12")
+        self.keys_give("ctrl+shift+z", "1234")
+        # The edit box's own menu, at the pointer: its Undo is the history's step.
         l, t, w, h = CONTROLS["Edit4"]
         xdo("mousemove", "--sync", self.niz.x + self.niz.s(l + w / 2), self.niz.y + self.niz.s(t + h / 2))
         xdo("click", "--delay", "0", 3)
         menu = wait_for(self.niz.menus, what="the edit box's menu")[0]
+        # Wine gives no other process a menu's items; the system does.
         items = [i["text"].replace("&", "").split("\t")[0] for i in menu.get("menu", [])]
         if items:
             self.assertIn("Undo", items)
