@@ -189,7 +189,7 @@ class WindowsTest(unittest.TestCase):
         self.niz.sync()
         self.assertEqual(self.niz.read("Edit4"), "12")
 
-    def test_operations_from_the_menu_key_and_shift_f10(self):
+    def test_shift_f10_opens_the_menu_at_the_caret_and_escape_closes_it(self):
         self.niz.click("Edit1")
         self.niz.key("shift+F10")
         wait_for(self.niz.menus, what="the menu at the caret")
