@@ -15,7 +15,7 @@ sys.path.insert(0, HERE)
 import test_e2e  # noqa: E402
 from nizdriver import CONTROLS, get_clipboard, parse_list, set_clipboard, wait_for, xdo  # noqa: E402
 from test_e2e import general_text  # noqa: E402
-from winedriver import WineNiz  # noqa: E402
+from winedriver import WineNiz, wine  # noqa: E402
 
 EXE = os.environ.get("NIZ_EXE", "build-windows/niz.exe")
 
@@ -196,6 +196,32 @@ class WindowsTest(unittest.TestCase):
         self.niz.key("Escape")
         wait_for(lambda: not self.niz.menus(), what="the menu to close")
         self.assertIsNone(self.niz.proc.poll())
+
+
+class DensityTest(unittest.TestCase):
+    """The layout at twice the designed density (192 pixels per inch, the
+    user's setting in the prefix, restored after)."""
+
+    def setUp(self):
+        self.setting(192)
+        self.addCleanup(self.setting, 96)
+
+    @staticmethod
+    def setting(dpi):
+        wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", dpi, "/f")
+
+    def test_the_layout_scales_with_the_density_and_the_program_works_there(self):
+        niz = WineNiz(EXE, dpi=192)
+        try:
+            form = niz.form()
+            for name in CONTROLS:  # each at twice its designed place and size
+                niz.control(name, form)
+            niz.type_into("Edit1", "8")
+            niz.press("Button1")
+            self.assertEqual(len(parse_list(niz.read("Edit2"), leading=3)), 8)
+            self.assertEqual(niz.close(), 0)
+        finally:
+            niz.kill()
 
 
 class TitleTest(unittest.TestCase):
