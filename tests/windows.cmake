@@ -59,3 +59,7 @@ foreach(locale_case "C.UTF-8;." "de_DE.UTF-8;," "fr_FR.UTF-8;,")
                        FIXTURES_REQUIRED wine LABELS windows TIMEOUT 120 RESOURCE_LOCK wineprefix ENVIRONMENT
                        "NIZ_WINEPREFIX=${niz_wineprefix};LC_ALL=${locale};NIZ_EXPECTED_SEPARATOR=${separator}")
 endforeach()
+
+# The program as a user gets and uses it under wine: its packages and its window
+# (tests/wine).
+add_subdirectory(wine)

@@ -46,6 +46,11 @@ test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-al
 windows_pkgs=(cmake make g++-mingw-w64-x86-64-posix googletest nlohmann-json3-dev wine wine64 fonts-wine
               libxrender1 libxrandr2 libxi6 libxcursor1 libxfixes3 libxinerama1 libxcomposite1
               openbox xvfb xdotool imagemagick)
+# icoutils: icotool makes the program's icon of every size, wrestool reads the built
+# program's resources back in its tests. wixl: makes the MSI installer; msitools: msiinfo
+# reads it in its tests. xclip, x11-utils (xprop), python3, python3-xlib: the end-to-end
+# tests under wine drive the program through the Linux tests' driver.
+windows_pkgs+=(icoutils wixl msitools xclip x11-utils python3 python3-xlib)
 # Only the fuzzer needs clang (some 260 MB), not the test command.
 fuzz_pkgs=(clang libclang-rt-14-dev)
 

@@ -87,12 +87,13 @@ def get_clipboard(timeout=30):
 class Niz:
     """One running program and its main window."""
 
-    def __init__(self, exe, env=None, dpi=96, wrapper=()):
-        """wrapper: a command the program runs under (strace and its options)."""
+    def __init__(self, exe, env=None, dpi=96, wrapper=(), args=()):
+        """wrapper: a command the program runs under (strace and its options);
+        args: the program's own arguments."""
         self.exe = exe
         self.scale = dpi / 96
         self.title = title_of(exe)
-        self.proc = subprocess.Popen([*wrapper, exe], env=env or os.environ.copy(),
+        self.proc = subprocess.Popen([*wrapper, exe, *args], env=env or os.environ.copy(),
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.wid = wait_for(lambda: self._own_window("^Form1$"), what="the main window")
         geo = xdo("getwindowgeometry", "--shell", self.wid)

@@ -1,0 +1,171 @@
+// A test client that runs in the program's wine prefix and reads its windows
+// from outside, as a screen reader does: each top-level window's title, class,
+// process and place, its controls' classes, texts, places and styles, their
+// accessible names, and a popup menu's items. Prints one JSON array.
+//   winprobe.exe [TITLE]   the visible top-level windows (only those titled TITLE)
+#include <windows.h>
+#include <oleacc.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& Text) {
+  if (Text.empty()) return {};
+  const int Size = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string Out(static_cast<size_t>(Size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Out.data(), Size, nullptr,
+                      nullptr);
+  return Out;
+}
+
+std::string Json(const std::wstring& Text) {
+  std::string Out = "\"";
+  for (const char C : Utf8(Text)) {
+    const auto U = static_cast<unsigned char>(C);
+    if (C == '"' || C == '\\') {
+      Out += '\\';
+      Out += C;
+    } else if (U < 0x20) {
+      char Escape[8];
+      std::snprintf(Escape, sizeof Escape, "\\u%04x", U);
+      Out += Escape;
+    } else {
+      Out += C;
+    }
+  }
+  return Out + "\"";
+}
+
+// The whole text of a window, however long (WM_GETTEXT, as a reader asks for it).
+std::wstring TextOf(HWND Window) {
+  DWORD_PTR Length = 0;
+  if (!SendMessageTimeoutW(Window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &Length)) return {};
+  std::wstring Text(Length + 1, L'\0');
+  DWORD_PTR Got = 0;
+  SendMessageTimeoutW(Window, WM_GETTEXT, Length + 1, reinterpret_cast<LPARAM>(Text.data()), SMTO_ABORTIFHUNG,
+                      5000, &Got);
+  Text.resize(Got);
+  return Text;
+}
+
+std::wstring ClassOf(HWND Window) {
+  wchar_t Name[256] = {};
+  GetClassNameW(Window, Name, 256);
+  return Name;
+}
+
+// The name that the window's accessible object gives, or null when it has none.
+std::string AccessibleName(HWND Window) {
+  IAccessible* Object = nullptr;
+  // By the interface's own id: the IID_IAccessible of mingw-w64's library finds no object.
+  if (FAILED(AccessibleObjectFromWindow(Window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&Object))) ||
+      !Object)
+    return "null";
+  VARIANT Self;
+  VariantInit(&Self);
+  Self.vt = VT_I4;
+  Self.lVal = CHILDID_SELF;
+  BSTR Name = nullptr;
+  std::string Out = "null";
+  if (Object->get_accName(Self, &Name) == S_OK && Name) Out = Json(std::wstring(Name, SysStringLen(Name)));
+  SysFreeString(Name);
+  Object->Release();
+  return Out;
+}
+
+std::string Rect(const RECT& R) {
+  return "[" + std::to_string(R.left) + ", " + std::to_string(R.top) + ", " + std::to_string(R.right - R.left) +
+         ", " + std::to_string(R.bottom - R.top) + "]";
+}
+
+// A popup menu's item texts, through the menu window's own message.
+std::string MenuItems(HWND Window) {
+  const auto Menu = reinterpret_cast<HMENU>(SendMessageW(Window, MN_GETHMENU, 0, 0));
+  std::string Out = "[";
+  const int Count = Menu ? GetMenuItemCount(Menu) : 0;
+  for (int I = 0; I < Count; ++I) {
+    wchar_t Text[256] = {};
+    GetMenuStringW(Menu, static_cast<UINT>(I), Text, 256, MF_BYPOSITION);
+    const UINT State = GetMenuState(Menu, static_cast<UINT>(I), MF_BYPOSITION);
+    Out += std::string(I ? ", " : "") + "{\"text\": " + Json(Text) +
+           ", \"enabled\": " + ((State & (MF_GRAYED | MF_DISABLED)) ? "false" : "true") + "}";
+  }
+  return Out + "]";
+}
+
+// Every control in the window, those inside others (a group's items) too.
+struct TChildren {
+  std::vector<HWND> List;
+};
+
+BOOL CALLBACK AddChild(HWND Window, LPARAM Param) {
+  reinterpret_cast<TChildren*>(Param)->List.push_back(Window);
+  return TRUE;
+}
+
+// A control's place in the top-level window's client area.
+RECT PlaceIn(HWND Parent, HWND Window) {
+  RECT R;
+  GetWindowRect(Window, &R);
+  MapWindowPoints(HWND_DESKTOP, Parent, reinterpret_cast<POINT*>(&R), 2);
+  return R;
+}
+
+std::string Describe(HWND Window) {
+  DWORD Process = 0;
+  GetWindowThreadProcessId(Window, &Process);
+  RECT Frame, Client;
+  GetWindowRect(Window, &Frame);
+  GetClientRect(Window, &Client);
+  std::string Out = "{\"hwnd\": " + std::to_string(reinterpret_cast<UINT_PTR>(Window)) +
+                    ", \"title\": " + Json(TextOf(Window)) + ", \"class\": " + Json(ClassOf(Window)) +
+                    ", \"pid\": " + std::to_string(Process) + ", \"rect\": " + Rect(Frame) +
+                    ", \"client\": " + Rect(Client) +
+                    ", \"enabled\": " + (IsWindowEnabled(Window) ? "true" : "false") +
+                    ", \"foreground\": " + (GetForegroundWindow() == Window ? "true" : "false");
+  if (ClassOf(Window) == L"#32768") Out += ", \"menu\": " + MenuItems(Window);
+  TChildren Children;
+  EnumChildWindows(Window, AddChild, reinterpret_cast<LPARAM>(&Children));
+  Out += ", \"children\": [";
+  for (size_t I = 0; I < Children.List.size(); ++I) {
+    const HWND Child = Children.List[I];
+    Out += std::string(I ? ",\n  " : "\n  ") + "{\"class\": " + Json(ClassOf(Child)) +
+           ", \"id\": " + std::to_string(GetDlgCtrlID(Child)) +
+           ", \"parent\": " + std::to_string(reinterpret_cast<UINT_PTR>(GetParent(Child))) + ", \"text\": " + Json(TextOf(Child)) +
+           ", \"rect\": " + Rect(PlaceIn(Window, Child)) +
+           ", \"style\": " + std::to_string(GetWindowLongW(Child, GWL_STYLE)) +
+           ", \"visible\": " + (IsWindowVisible(Child) ? "true" : "false") +
+           ", \"name\": " + AccessibleName(Child) + "}";
+  }
+  return Out + "]}";
+}
+
+struct TTops {
+  const wchar_t* Title;
+  std::vector<HWND> List;
+};
+
+BOOL CALLBACK AddTop(HWND Window, LPARAM Param) {
+  auto* Tops = reinterpret_cast<TTops*>(Param);
+  if (IsWindowVisible(Window) && (!Tops->Title || TextOf(Window) == Tops->Title)) Tops->List.push_back(Window);
+  return TRUE;
+}
+
+}  // namespace
+
+int wmain(int Count, wchar_t** Args) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  TTops Tops{Count > 1 ? Args[1] : nullptr, {}};
+  EnumWindows(AddTop, reinterpret_cast<LPARAM>(&Tops));
+  std::string Out = "[";
+  for (size_t I = 0; I < Tops.List.size(); ++I) Out += (I ? ",\n" : "") + Describe(Tops.List[I]);
+  Out += "]\n";
+  std::fwrite(Out.data(), 1, Out.size(), stdout);
+  CoUninitialize();
+  return 0;
+}
