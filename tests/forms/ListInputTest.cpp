@@ -176,6 +176,35 @@ TEST_F(TListInputTest, ClicksPlaceTheCaretAndSelectAWordOrAll) {
   EXPECT_EQ(std::make_pair(Box->Anchor(), Box->Caret()), std::make_pair(uint64_t{0}, uint64_t{8}));
 }
 
+TEST_F(TListInputTest, ACopyOfTheListIsServedInPiecesFromItsView) {
+  Box->SetView(CountedList(" ", Large));
+  FocusBox();
+  PressKey("a", mkCtrl);
+  ForgetReads();
+  PressKey("c", mkCtrl);
+  EXPECT_LE(ValuesRead(), 2 * BlockValues) << "the copy itself makes no text";
+  // The whole list read by another program, a piece at a time from the view,
+  // after the box has been edited: the copy is what was selected.
+  PressKey("End");
+  TypeText("5");
+  EXPECT_EQ(ReadClipboard(), PlainList(" ", Large));
+  // A part with an edit in it is a copy of its own.
+  for (int I = 0; I < 4; ++I) PressKey("Left", mkShift);
+  PressKey("c", mkCtrl);
+  EXPECT_EQ(ReadClipboard(), " 995");
+  // A part of the view is pasted in this program whole, and cut from the view again.
+  PressKey("Home");
+  PressKey("Right", mkShift | mkCtrl);
+  PressKey("c", mkCtrl);
+  PressKey("End");
+  PressKey("v", mkCtrl);
+  EXPECT_EQ(Tail(9), "  995   0");
+  for (int I = 0; I < 4; ++I) PressKey("Left", mkShift);
+  PressKey("x", mkCtrl);
+  EXPECT_EQ(ReadClipboard(), "   0");
+  EXPECT_EQ(Tail(5), "  995");
+}
+
 TEST_F(TListInputTest, CopiesAMillionValuesAndPastesTheFirstLine) {
   Box->SetView(CountedList(" ", 1'000'000));
   FocusBox();

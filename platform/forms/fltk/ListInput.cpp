@@ -185,10 +185,36 @@ void TListInput::Redo() {
   Step([this] { return Text_.History().Redo(Text_); });
 }
 
+namespace {
+
+// A part of the list's view on a selection: read from the view a piece at a
+// time, never made whole; the view does not change, whatever the box does next.
+class TViewSource final : public TSelectionSource {
+ public:
+  TViewSource(std::shared_ptr<const TListText> View, uint64_t From, uint64_t Bytes)
+      : View_(std::move(View)), From_(From), Bytes_(Bytes) {}
+  size_t Size() const override { return static_cast<size_t>(Bytes_); }
+  void Read(size_t From, size_t Length, char* Out) const override {
+    View_->Read(From_ + From, From_ + From + Length, Out);
+  }
+
+ private:
+  std::shared_ptr<const TListText> View_;
+  uint64_t From_, Bytes_;
+};
+
+}  // namespace
+
 bool TListInput::CopySelection(int Clipboard) {
   const uint64_t From = std::min(Text_.Caret(), Text_.Anchor()), To = std::max(Text_.Caret(), Text_.Anchor());
   try {
-    CopyText({Text_.Table().Text(From, To)}, Clipboard);
+    // An unedited part of the list goes as the view's; a part with edits as a
+    // copy of its own, for the table changes with the next edit.
+    uint64_t ViewFrom = 0;
+    if (Text_.Table().InView(From, To, ViewFrom))
+      CopySource(std::make_shared<const TViewSource>(Text_.Table().View(), ViewFrom, To - From), Clipboard);
+    else
+      CopyText({Text_.Table().Text(From, To)}, Clipboard);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -207,7 +233,15 @@ void TListInput::Cut() {
   ReplaceSelection({}, TEditKind::Other);
 }
 
-void TListInput::Paste() { Fl::paste(*this, 1); }
+void TListInput::Paste() { Receive(1); }
+
+void TListInput::Receive(int Clipboard) {
+  try {
+    PasteSelection(*this, Clipboard);
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory();
+  }
+}
 
 void TListInput::DeleteSelection() {
   if (HasSelection()) ReplaceSelection({}, TEditKind::Other);
@@ -314,7 +348,7 @@ int TListInput::handle(int Event) {
       const uint64_t At = ByteAt(Fl::event_x());
       if (Button == FL_MIDDLE_MOUSE) {
         Select(At, At);
-        Fl::paste(*this, 0);
+        Receive(0);
         return 1;
       }
       if (Fl::event_clicks() >= 2) {

@@ -79,6 +79,8 @@ class TListInput : public Fl_Widget, public TEditActions {
   // The selection onto the clipboard (1) or the primary selection (0); false
   // when its memory cannot be had.
   bool CopySelection(int Clipboard);
+  // A paste from the clipboard (1) or the primary selection (0).
+  void Receive(int Clipboard);
   bool Key();
   void Edit(uint64_t From, uint64_t To, std::string_view Text, TEditKind Kind);
   template <class TStep>
