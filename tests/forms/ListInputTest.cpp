@@ -8,11 +8,13 @@
 #include <FL/Fl_Window.H>
 
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/forms/fltk/EditInput.h"
 #include "platform/forms/fltk/ListInput.h"
 #include "tests/forms/Driver.h"
 
@@ -29,7 +31,10 @@ class TListInputTest : public ::testing::Test {
     Box->resize(10, 10, 400, 24);
     Box->textfont(FL_HELVETICA);
     Box->textsize(14);
-    Plain = new Fl_Input(10, 50, 400, 24);
+    // The other boxes' input, which takes a paste from the list box as well.
+    Plain = new forms::TEditInput();
+    Plain->resize(10, 50, 400, 24);
+    Plain->maximum_size(INT_MAX);
     Plain->textfont(FL_HELVETICA);
     Plain->textsize(14);
     Window->end();
@@ -77,7 +82,7 @@ class TListInputTest : public ::testing::Test {
 
   std::unique_ptr<Fl_Window> Window;
   forms::TListInput* Box = nullptr;
-  Fl_Input* Plain = nullptr;
+  forms::TEditInput* Plain = nullptr;
   std::shared_ptr<std::atomic<uint64_t>> Read_ = std::make_shared<std::atomic<uint64_t>>(0);
 };
 
@@ -188,6 +193,27 @@ TEST_F(TListInputTest, ACopyOfTheListIsServedInPiecesFromItsView) {
   PressKey("End");
   TypeText("5");
   EXPECT_EQ(ReadClipboard(), PlainList(" ", Large));
+  // The other box's paste in this program: its first line, the whole list.
+  Click(Plain);
+  PressKey("v", mkCtrl);
+  EXPECT_EQ(Plain->size(), static_cast<int>(PlainList(" ", Large).size()));
+  EXPECT_EQ(std::string(Plain->value(), 12), PlainList(" ", 4).substr(0, 12));
+  Plain->value("");
+  // A word selected with the mouse is the primary selection, from the view: a
+  // middle click pastes it into the other box.
+  Box->take_focus();
+  PressKey("Home");
+  // Inside the "0" of "10": as FLTK's input does, a double-click on a word's
+  // last character takes the next word too.
+  const std::string Head = PlainList(" ", 11);
+  ClickAt(Window.get(), 13 + TextWidth(FL_HELVETICA, 14, Head.c_str(), 34) + TextWidth(FL_HELVETICA, 14, "0", 1) / 4,
+          22, 1, 2);
+  EXPECT_EQ(std::make_pair(Box->Anchor(), Box->Caret()), std::make_pair(uint64_t{33}, uint64_t{39}));
+  ClickAt(Window.get(), 200, 62, 2);
+  PumpUntil([&] { return Plain->size() != 0; }, 5);
+  EXPECT_STREQ(Plain->value(), "10  11");
+  Box->take_focus();
+  PressKey("End");
   // A part with an edit in it is a copy of its own.
   for (int I = 0; I < 4; ++I) PressKey("Left", mkShift);
   PressKey("c", mkCtrl);

@@ -67,6 +67,8 @@ bool TEditInput::Key(int& Done) {
     Cut();
   } else if (Mods == FL_CTRL && (K == 'c' || K == FL_Insert)) {
     Copy();
+  } else if ((Mods == FL_CTRL && K == 'v') || (Mods == FL_SHIFT && K == FL_Insert)) {
+    Paste();  // FLTK's own would miss a source on the clipboard
   } else if ((K == FL_BackSpace && (Mods == 0 || Mods == FL_SHIFT)) || (Mods == FL_CTRL && K == 'h')) {
     if (readonly()) fl_beep();
     else if (HasSelection()) DeleteSelection();
