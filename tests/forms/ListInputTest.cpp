@@ -105,6 +105,26 @@ TEST_F(TListInputTest, DrawsOnlyWhatIsVisibleAndAsTheOtherBoxesDo) {
                                  << "difference at x " << Differ % 400 << ", y " << Differ / 400;
 }
 
+TEST_F(TListInputTest, TheCaretAndTheSelectionAreDrawnAsTheOtherBoxesDrawThem) {
+  Box->SetText("12 345 6");
+  Plain->value("12 345 6");
+  const struct {
+    uint64_t Anchor, Caret;
+  } Cases[] = {{0, 0}, {5, 5}, {8, 8}, {1, 4}, {6, 2}};
+  for (const auto& C : Cases) {
+    Box->take_focus();
+    Box->Select(C.Anchor, C.Caret);
+    Redrawn();
+    const auto Mine = PixelsIn(Window.get(), 10, 10, 400, 24);
+    Plain->take_focus();
+    Plain->position(static_cast<int>(C.Caret), static_cast<int>(C.Anchor));
+    Plain->redraw();
+    Redrawn();
+    const auto Theirs = PixelsIn(Window.get(), 10, 50, 400, 24);
+    EXPECT_EQ(Mine, Theirs) << C.Anchor << ".." << C.Caret;
+  }
+}
+
 TEST_F(TListInputTest, KeysOverALargeListCostWhatTheyTouch) {
   Box->SetView(CountedList(" ", Large));
   const uint64_t Length = Box->Length();

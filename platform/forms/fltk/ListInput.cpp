@@ -120,10 +120,11 @@ void TListInput::draw() {
   const bool Focused = Fl::focus() == this;
   const uint64_t From = std::min(Text_.Caret(), Text_.Anchor()), To = std::max(Text_.Caret(), Text_.Anchor());
   if ((Focused || Fl::selection_owner() == this) && From < To && To > Scroll_ && From <= Scroll_ + Line.size()) {
-    const int X0 = XOf(From), X1 = XOf(To);
+    // The line's height, centred, as FLTK's input marks a selection.
+    const int X0 = XOf(From), X1 = XOf(To), LineTop = Top + (Height - fl_height()) / 2;
     fl_color(selection_color());
-    fl_rectf(X0, Top, X1 - X0, Height);
-    fl_push_clip(X0, Top, X1 - X0, Height);
+    fl_rectf(X0, LineTop, X1 - X0, fl_height());
+    fl_push_clip(X0, LineTop, X1 - X0, fl_height());
     fl_color(fl_contrast(Ink, selection_color()));
     fl_draw(Line.data(), static_cast<int>(Line.size()), Left, Base);
     fl_pop_clip();
@@ -132,9 +133,10 @@ void TListInput::draw() {
     const uint64_t Caret = Text_.Caret();
     if (Caret >= Scroll_ && Caret <= Scroll_ + Line.size()) {
       const int X = XOf(Caret);
-      const int CaretTop = Base - fl_height() + fl_descent();
-      fl_color(FL_BLACK);
-      fl_rectf(X, CaretTop, 2, fl_height());
+      if (From == To) {  // no caret beside a selection, as in FLTK's input
+        fl_color(FL_BLACK);
+        fl_rectf(X, Base - fl_height() + fl_descent(), 2, fl_height());
+      }
       // The input method's window goes where the caret is, as for the other boxes.
       fl_set_spot(Font_, Size_, X, Base, Width, Height, window());
     }
