@@ -234,17 +234,19 @@ bool ServeText(::Window Requestor, Atom Property, Atom Target, int Index) {
         return true;
       }
     } else {
+      const bool MakeLatin1 = !Held && Type == XA_STRING;
       std::string Latin1;
-      if (!Held && Type == XA_STRING) Latin1 = Latin1FromUtf8(Text);
-      const std::string_view Data = Type == XA_STRING && !Held ? std::string_view(Latin1) : Text;
+      if (MakeLatin1) Latin1 = Latin1FromUtf8(Text);
+      const std::string_view Data = MakeLatin1 ? std::string_view(Latin1) : Text;
       if (!Held && Data.size() <= LargestDirect()) {
         XChangeProperty(fl_display, Requestor, Property, Type, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(Data.data()), static_cast<int>(Data.size()));
         return true;
       }
-      // The text may change while it is served: the transfers keep their own.
+      // The text may change while it is served: the transfers keep their own
+      // (the Latin-1 text is that already).
       if (!Held && Served.size() < MostServed && !OwnWindow(Requestor))
-        Held = std::make_shared<const TStringSource>(std::string(Data));
+        Held = std::make_shared<const TStringSource>(MakeLatin1 ? std::move(Latin1) : std::string(Text));
     }
     if (!Held || Served.size() >= MostServed || OwnWindow(Requestor)) return false;
     if (!Listen(Requestor)) return false;
