@@ -31,7 +31,6 @@ TListInput::TListInput() : Fl_Widget(0, 0, 0, 0) {
   TakeOverSelections();
   box(FL_DOWN_BOX);
   color(FL_BACKGROUND2_COLOR, FL_SELECTION_COLOR);
-  set_flag(SHORTCUT_LABEL);
   when(FL_WHEN_NEVER);
 }
 
