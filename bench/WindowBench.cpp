@@ -8,6 +8,10 @@
 //                      sort's against a "kreiraj" click at the same count
 //   literal COUNT    : the list built in the control element by element (read
 //                      Edit2, append, write back), against our handler
+//   listkey COUNT    : a key typed at the end of the list box of our own over
+//                      the drawn list of COUNT values, to drawn, against a key
+//                      typed into the list box empty and into an empty FLTK
+//                      input (the box not yet behind Edit2 and Edit3)
 //   peak COUNT       : "kreiraj", then the four operations: peak resident
 //                      memory against the array's bytes plus the two list texts'
 //                      (Edit2, Edit3)
@@ -28,7 +32,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +42,7 @@
 #include "bench/ProcStatus.h"
 #include "numbers/Numbers.h"
 #include "platform/forms/fltk/ErrorBoxWatcher.h"
+#include "platform/forms/fltk/ListInput.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/SysUtils.h"
 #include "window/Unit1.h"
@@ -292,6 +299,61 @@ json Peak(int64_t Count) {
           {"sorted_text_bytes", Created ? TextSize(Form1->Edit3) : 0}};
 }
 
+// One key, '7', as the X event loop hands it to the focused widget, to drawn.
+double KeyMs(Fl_Widget& Box) {
+  static char Seven[] = "7";
+  return TimeMs([&] {
+    Fl::e_keysym = '7';
+    Fl::e_state = 0;
+    Fl::e_text = Seven;
+    Fl::e_length = 1;
+    Box.handle(FL_KEYBOARD);
+    Drawn();
+  });
+}
+
+json ListKey(int64_t Count, int Reps) {
+  std::shared_ptr<const forms::TListText> View;
+  CreateDrawnElements(std::to_string(Count), [&](std::span<const int32_t>, const std::shared_ptr<const TDrawnList>& D) {
+    forms::TListIndex Index(D->Count(), TDrawnList::BlockValues, D->TextStarts());
+    View = std::make_shared<const forms::TListText>(
+        " ", std::move(Index), [D](int64_t From, size_t N, int32_t* Out) { D->Read(From, N, Out); });
+  });
+  Fl_Widget* Like = Widget(Form1->Edit2);
+  Fl_Window Window(Like->w() + 20, 3 * Like->h() + 40, "list key");
+  auto* List = new forms::TListInput();
+  List->resize(10, 10, Like->w(), Like->h());
+  auto* Empty = new forms::TListInput();
+  Empty->resize(10, Like->h() + 20, Like->w(), Like->h());
+  auto* Input = new Fl_Input(10, 2 * Like->h() + 30, Like->w(), Like->h());
+  for (auto* B : {List, Empty}) {
+    B->textfont(static_cast<Fl_Input_*>(Like)->textfont());
+    B->textsize(static_cast<Fl_Input_*>(Like)->textsize());
+  }
+  Window.end();
+  Window.show();
+  Settle();
+  List->SetView(View);
+  List->Select(List->Length(), List->Length());
+  Empty->SetText("");
+  std::vector<double> InList, InEmpty, InInput;
+  for (int R = 0; R < Reps; ++R) {
+    Fl::focus(List);
+    InList.push_back(KeyMs(*List));
+    Fl::focus(Empty);
+    InEmpty.push_back(KeyMs(*Empty));
+    Fl::focus(Input);
+    InInput.push_back(KeyMs(*Input));
+    if (Empty->Length() > 40) Empty->SetText(""), Input->value("");
+  }
+  return {{"count", Count},
+          {"list_bytes", View ? View->Length() : 0},
+          {"key_in_list_ms", Median(InList)},
+          {"key_in_empty_list_box_ms", Median(InEmpty)},
+          {"key_in_empty_input_ms", Median(InInput)},
+          {"drawn_bytes", List->DrawnBytes()}};
+}
+
 std::vector<int64_t> Counts(int argc, char** argv, int& Arg) {
   std::vector<int64_t> Out;
   for (; Arg < argc && argv[Arg][0] != '-'; ++Arg) Out.push_back(StrToInt(argv[Arg]));
@@ -302,7 +364,7 @@ std::vector<int64_t> Counts(int argc, char** argv, int& Arg) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: niz_bench_window kreiraj|radi|literal|peak COUNT... [--reps N] [--sort-limit N]\n", stderr);
+    std::fputs("usage: niz_bench_window kreiraj|radi|literal|peak|listkey COUNT... [--reps N] [--sort-limit N]\n", stderr);
     return 2;
   }
   const std::string Mode = argv[1];
@@ -328,6 +390,7 @@ int main(int argc, char** argv) {
     else if (Mode == "radi") Out["rows"] = Radi(List, Reps, SortLimit);
     else if (Mode == "literal") Out["row"] = Literal(List.at(0), Reps);
     else if (Mode == "peak") Out["row"] = Peak(List.at(0));
+    else if (Mode == "listkey") Out["row"] = ListKey(List.at(0), Reps);
     else throw Exception("unknown mode " + Mode);
     Out["errors"] = Errors;
     const std::string Text = Out.dump(1) + "\n";

@@ -234,6 +234,16 @@ def main(argv):
             t.add("a key typed into the middle of the list of 10^7 (edit and undo step)", f"{k_list * 1000:.3g} µs",
                   f"a key typed into an empty box, {k_empty * 1000:.3g} µs", f"{times(k_list / k_empty)} its time",
                   "≤ 1.5×", k_list / k_empty <= 1.5)
+    list_key_path = os.path.join(results, "list-key.json")
+    if os.path.exists(list_key_path):
+        lk = load(list_key_path)["row"]
+        k_list, k_box, k_input = lk["key_in_list_ms"], lk["key_in_empty_list_box_ms"], lk["key_in_empty_input_ms"]
+        t.add(f"a key typed at the end of the list box of {lk['count']} elements in a window, to drawn "
+              "(the box alone: not yet behind `Edit2`)",
+              f"{k_list * 1000:.3g} µs (drawn: {lk['drawn_bytes']} bytes)",
+              f"a key typed into an empty `Fl_Input`, {k_input * 1000:.3g} µs; into the list box empty, "
+              f"{k_box * 1000:.3g} µs", f"{times(k_list / k_input)} the input's time, {times(k_list / k_box)} the box's",
+              "≤ 1.5×", k_list / k_input <= 1.5)
     list_peak_path = os.path.join(results, "list-peak.json")
     if os.path.exists(list_peak_path):
         lp_doc = load(list_peak_path)

@@ -19,6 +19,7 @@ class TListEditText final : public TEditText {
 
   const TPieceTable& Table() const noexcept { return Table_; }
   TEditHistory& History() noexcept { return History_; }
+  const TEditHistory& History() const noexcept { return History_; }
   size_t Caret() const noexcept { return Caret_; }
   size_t Anchor() const noexcept { return Anchor_; }  // the selection's other end
 

@@ -19,10 +19,22 @@ TListText::TListText(std::string Prefix, TListIndex Index, TReadValues Read)
     if (static_cast<unsigned char>(C) >= 0x80) throw std::invalid_argument("a list prefix that is not ASCII");
 }
 
-TListText::TElementAt TListText::WalkBlock(int64_t Block, uint64_t Byte, int32_t* Values, size_t& InBlock) const {
+const int32_t* TListText::BlockValues(int64_t Block) const {
+  if (Block != CachedBlock_) {
+    if (!Cached_) Cached_.reset(new int32_t[Index_.BlockValues()]);
+    CachedBlock_ = -1;  // until the values are there
+    const int64_t First = Block * static_cast<int64_t>(Index_.BlockValues());
+    Read_(First, static_cast<size_t>(std::min<int64_t>(Index_.Count() - First, static_cast<int64_t>(Index_.BlockValues()))),
+          Cached_.get());
+    CachedBlock_ = Block;
+  }
+  return Cached_.get();
+}
+
+TListText::TElementAt TListText::WalkBlock(int64_t Block, uint64_t Byte, const int32_t*& Values, size_t& InBlock) const {
   const int64_t First = Block * static_cast<int64_t>(Index_.BlockValues());
   const auto N = static_cast<size_t>(std::min<int64_t>(Index_.Count() - First, static_cast<int64_t>(Index_.BlockValues())));
-  Read_(First, N, Values);
+  Values = BlockValues(Block);
   uint64_t At = Index_.BlockStart(Block);
   size_t I = 0;
   // Whole stretches of values counted at once, then one value at a time.
@@ -53,18 +65,18 @@ void TListText::Read(uint64_t From, uint64_t To, char* Out) const {
   // From here on in bytes of the list, past the prefix.
   From -= Prefix_.size();
   To -= Prefix_.size();
-  const std::unique_ptr<int32_t[]> Values(new int32_t[Index_.BlockValues()]);
+  const int32_t* Values = nullptr;
   constexpr size_t PieceValues = 256;
   char Piece[PieceValues * ListElementMostBytes + ListPieceSlack];
   int64_t Block = Index_.BlockOf(From);
   size_t I = 0;
-  uint64_t At = WalkBlock(Block, From, Values.get(), I).Start;  // where element I's text starts
+  uint64_t At = WalkBlock(Block, From, Values, I).Start;  // where element I's text starts
   for (;;) {
     const int64_t First = Block * static_cast<int64_t>(Index_.BlockValues());
     const auto N = static_cast<size_t>(std::min<int64_t>(Index_.Count() - First, static_cast<int64_t>(Index_.BlockValues())));
     while (I < N && From < To) {
       const size_t K = std::min(PieceValues, N - I);
-      const char* End = WriteListPiece(Piece, Values.get() + I, K);
+      const char* End = WriteListPiece(Piece, Values + I, K);
       const uint64_t PieceEnd = At + static_cast<uint64_t>(End - Piece);
       const uint64_t Take = std::min(PieceEnd, To) - From;
       std::memcpy(Out, Piece + (From - At), Take);
@@ -74,10 +86,7 @@ void TListText::Read(uint64_t From, uint64_t To, char* Out) const {
       I += K;
     }
     if (From >= To) return;
-    ++Block;
-    const int64_t Next = Block * static_cast<int64_t>(Index_.BlockValues());
-    Read_(Next, static_cast<size_t>(std::min<int64_t>(Index_.Count() - Next, static_cast<int64_t>(Index_.BlockValues()))),
-          Values.get());
+    Values = BlockValues(++Block);
     I = 0;
   }
 }
@@ -98,9 +107,9 @@ std::string TListText::Text(uint64_t From, uint64_t To) const {
 TListText::TElementAt TListText::ElementAt(uint64_t Byte) const {
   if (Byte < Prefix_.size()) return {-1, 0};
   const uint64_t InList = Byte - Prefix_.size();
-  const std::unique_ptr<int32_t[]> Values(new int32_t[Index_.BlockValues()]);
+  const int32_t* Values = nullptr;
   size_t I = 0;
-  TElementAt At = WalkBlock(Index_.BlockOf(InList), InList, Values.get(), I);
+  TElementAt At = WalkBlock(Index_.BlockOf(InList), InList, Values, I);
   At.Start += Prefix_.size();
   return At;
 }
@@ -110,9 +119,7 @@ uint64_t TListText::ElementStart(int64_t Element) const {
   const int64_t Block = Element / static_cast<int64_t>(Index_.BlockValues());
   const int64_t First = Block * static_cast<int64_t>(Index_.BlockValues());
   const auto N = static_cast<size_t>(Element - First);
-  const std::unique_ptr<int32_t[]> Values(new int32_t[std::max<size_t>(N, 1)]);
-  Read_(First, N, Values.get());
-  return Prefix_.size() + Index_.BlockStart(Block) + ListPieceBytes(Values.get(), N);
+  return Prefix_.size() + Index_.BlockStart(Block) + ListPieceBytes(BlockValues(Block), N);
 }
 
 }  // namespace forms

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/forms/ListIndex.h"
@@ -46,11 +47,19 @@ class TListText {
  private:
   // Walks block Block's values from its start to the element holding list byte
   // Byte; Values receives the block's values.
-  TElementAt WalkBlock(int64_t Block, uint64_t Byte, int32_t* Values, size_t& InBlock) const;
+  TElementAt WalkBlock(int64_t Block, uint64_t Byte, const int32_t*& Values, size_t& InBlock) const;
+  // Block Block's values, made again unless it is the block read last: a
+  // draw, the caret's scrolling and a screen reader's read after a key each
+  // read the same block, and making a block's values again is most of a
+  // read's cost. Valid until the next call; the view is read on the window's
+  // thread only.
+  const int32_t* BlockValues(int64_t Block) const;
 
   std::string Prefix_;
   TListIndex Index_;
   TReadValues Read_;
+  mutable std::unique_ptr<int32_t[]> Cached_;
+  mutable int64_t CachedBlock_ = -1;
 };
 
 }  // namespace forms

@@ -355,6 +355,25 @@ std::string TPieceTable::Text(uint64_t From, uint64_t To) const {
   return Out;
 }
 
+bool TPieceTable::InView(uint64_t From, uint64_t To, uint64_t& ViewFrom) const noexcept {
+  const TNode* T = Root_;
+  uint64_t Base = 0;
+  while (T) {
+    const uint64_t Start = Base + BytesOf(T->Left), End = Start + T->Bytes;
+    if (From < Start) {
+      T = T->Left;
+    } else if (From >= End) {
+      Base = End;
+      T = T->Right;
+    } else {
+      if (T->Added || To > End) return false;
+      ViewFrom = T->Offset + (From - Start);
+      return true;
+    }
+  }
+  return false;
+}
+
 uint64_t TPieceTable::CountOfByte(uint64_t Byte, bool Units) const {
   const auto Of = [Units](const TTextCount& C) { return Units ? C.Units : C.Chars; };
   uint64_t Counted = 0;

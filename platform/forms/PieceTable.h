@@ -85,6 +85,13 @@ class TPieceTable {
   std::string Text(uint64_t From, uint64_t To) const;
   std::string Text() const { return Text(0, Length()); }
 
+  // The view the table is over (null for a text of its own), and where bytes
+  // From..To (From < To) lie in it when one piece of the view holds them all:
+  // a copy of an unedited part of the list is then the view's, with no text
+  // of its own. False otherwise.
+  const std::shared_ptr<const TListText>& View() const noexcept { return Sources_->View; }
+  bool InView(uint64_t From, uint64_t To, uint64_t& ViewFrom) const noexcept;
+
   // Character offset of a byte offset and back (a byte inside a character
   // counts as that character's start; a character past the end is Length()),
   // and the same in UTF-16 units, as the Windows box counts (a unit inside a

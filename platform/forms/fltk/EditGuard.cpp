@@ -40,20 +40,26 @@ bool EditsPastReplace(int Key, int State) {
 }
 
 int Paste(TEditInput& Input) {
-  std::string_view Text = FirstLine({Fl::event_text(), static_cast<size_t>(std::max(0, Fl::event_length()))});
+  std::string_view Text;
   std::string Repaired;
-  try {
-    if (!ValidUtf8(Text)) Repaired = RepairedUtf8(Text), Text = Repaired;
-  } catch (const std::bad_alloc&) {
-    ShowOutOfMemory();
-    return 1;
-  }
+  if (!PastedLine(Text, Repaired)) return 1;
   // FLTK takes a text of length 0 for one that ends at its first zero byte.
   if (Text.empty()) return Input.HasSelection() ? Input.Replace(Input.position(), Input.mark(), nullptr, 0) : 1;
   return Input.Replace(Input.position(), Input.mark(), Text.data(), static_cast<int>(Text.size()));
 }
 
 }  // namespace
+
+bool PastedLine(std::string_view& Text, std::string& Storage) {
+  Text = FirstLine({Fl::event_text(), static_cast<size_t>(std::max(0, Fl::event_length()))});
+  try {
+    if (!ValidUtf8(Text)) Storage = RepairedUtf8(Text), Text = Storage;
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory();
+    return false;
+  }
+  return true;
+}
 
 bool EditMemoryThere(const Fl_Input& Input, size_t Inserted, size_t Removed) {
   const auto Size = static_cast<size_t>(Input.size());

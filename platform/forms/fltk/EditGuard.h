@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 class Fl_Input;
 
@@ -16,6 +18,10 @@ class TEditInput;
 // take is there, else "Out of memory." shows and the text stays as it was.
 // True when the event was handled here; Result is then what handle() returns.
 bool GuardEdit(TEditInput& Input, int Event, int& Result);
+
+// What an FL_PASTE event brings into a box: its first line, made valid UTF-8
+// in Storage when it is not; false ("Out of memory." shown) when that cannot be had.
+bool PastedLine(std::string_view& Text, std::string& Storage);
 
 // Whether the memory FLTK's input may take for replacing Removed bytes by
 // Inserted ones is there: its buffer grown to twice the new length, and its

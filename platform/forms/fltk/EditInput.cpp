@@ -15,6 +15,7 @@
 #include "platform/forms/fltk/EditGuard.h"
 #include "platform/forms/fltk/EditTesting.h"
 #include "platform/forms/fltk/Internal.h"
+#include "platform/forms/x11/X11Clipboard.h"
 
 namespace forms {
 
@@ -34,6 +35,17 @@ int TEditInput::handle(int Event) {
     return 1;
   }
   if (Event == FL_RELEASE && Fl::event_button() == FL_RIGHT_MOUSE) return 1;
+  if (Event == FL_PUSH && Fl::event_button() == FL_MIDDLE_MOUSE && SourceOnSelection(0) && !readonly()) {
+    // FLTK's input places the caret and pastes its own record of the primary
+    // selection, which holds nothing of a source's: the source follows.
+    const int Done = Unrouted(Event);
+    try {
+      PasteSelection(*this, 0);
+    } catch (const std::bad_alloc&) {
+      ShowOutOfMemory();
+    }
+    return Done;
+  }
   if (Event == FL_KEYBOARD && Fl::focus() == this) {
     int Done = 0;
     if (Key(Done)) return Done;
@@ -55,6 +67,8 @@ bool TEditInput::Key(int& Done) {
     Cut();
   } else if (Mods == FL_CTRL && (K == 'c' || K == FL_Insert)) {
     Copy();
+  } else if ((Mods == FL_CTRL && K == 'v') || (Mods == FL_SHIFT && K == FL_Insert)) {
+    Paste();  // FLTK's own would miss a source on the clipboard
   } else if ((K == FL_BackSpace && (Mods == 0 || Mods == FL_SHIFT)) || (Mods == FL_CTRL && K == 'h')) {
     if (readonly()) fl_beep();
     else if (HasSelection()) DeleteSelection();
@@ -220,8 +234,12 @@ void TEditInput::Copy() {
 }
 
 void TEditInput::Paste() {
-  if (readonly()) fl_beep();
-  else Fl::paste(*this, 1);
+  if (readonly()) return fl_beep();
+  try {
+    PasteSelection(*this, 1);
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory();
+  }
 }
 
 void TEditInput::DeleteSelection() {

@@ -8,10 +8,11 @@
 #include <string_view>
 
 #include "platform/forms/EditHistory.h"
+#include "platform/forms/fltk/EditActions.h"
 
 namespace forms {
 
-class TEditInput : public Fl_Input, private TEditText {
+class TEditInput : public Fl_Input, public TEditActions, private TEditText {
  public:
   TEditInput();
   int handle(int Event) override;
@@ -24,14 +25,19 @@ class TEditInput : public Fl_Input, private TEditText {
   TEditHistory& History() noexcept { return History_; }
 
   // What the shortcuts and the menu's items do.
-  bool HasSelection() const { return position() != mark(); }
-  void Undo();
-  void Redo();
-  void Cut();
-  void Copy();
-  void Paste();
-  void DeleteSelection();
-  void SelectAll();
+  Fl_Widget& ActionsWidget() override { return *this; }
+  bool Editable() const override { return readonly() == 0; }
+  bool CanUndo() const override { return History_.CanUndo(); }
+  bool CanRedo() const override { return History_.CanRedo(); }
+  bool HasSelection() const override { return position() != mark(); }
+  bool HasText() const override { return size() > 0; }
+  void Undo() override;
+  void Redo() override;
+  void Cut() override;
+  void Copy() override;
+  void Paste() override;
+  void DeleteSelection() override;
+  void SelectAll() override;
 
   // Opens the context menu with its top-left corner at X, Y (window coordinates);
   // from the keyboard with its first item lit, as desktop menus open.
@@ -59,8 +65,5 @@ class TEditInput : public Fl_Input, private TEditText {
   // FLTK made on its own is told apart; changed() keeps FLTK's meaning.
   unsigned long Routed_ = 0;
 };
-
-// The context menu of an edit box (EditMenu.cpp).
-void ShowEditMenu(TEditInput& Input, int X, int Y, bool ByKeyboard);
 
 }  // namespace forms

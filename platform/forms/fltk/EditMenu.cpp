@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/forms/Backend.h"
-#include "platform/forms/fltk/EditInput.h"
+#include "platform/forms/fltk/EditActions.h"
 #include "platform/forms/fltk/EditTesting.h"
 #include "platform/forms/fltk/Internal.h"
 #include "platform/forms/fltk/PopupMenu.h"
@@ -27,21 +27,21 @@ std::function<void(TEditMenuView&)>& Watcher() {
 
 enum TItem { miUndo, miRedo, miCut, miCopy, miPaste, miDelete, miSelectAll, miCount };
 
-std::vector<TPopupItem> ItemsFor(TEditInput& Input) {
-  const bool Editable = Input.readonly() == 0, Selected = Input.HasSelection();
+std::vector<TPopupItem> ItemsFor(TEditActions& Input) {
+  const bool Editable = Input.Editable(), Selected = Input.HasSelection();
   const struct {
     const char* Caption;
     const char* Shortcut;
     const char* Accelerator;
     bool Enabled;
   } Rows[miCount] = {
-      {"&Undo", "Ctrl+Z", "<Control>z", Editable && Input.History().CanUndo()},
-      {"&Redo", "Ctrl+Shift+Z", "<Control><Shift>z", Editable && Input.History().CanRedo()},
+      {"&Undo", "Ctrl+Z", "<Control>z", Editable && Input.CanUndo()},
+      {"&Redo", "Ctrl+Shift+Z", "<Control><Shift>z", Editable && Input.CanRedo()},
       {"Cu&t", "Ctrl+X", "<Control>x", Editable && Selected},
       {"&Copy", "Ctrl+C", "<Control>c", Selected},
       {"&Paste", "Ctrl+V", "<Control>v", false},  // until the clipboard's owner says it holds text
       {"&Delete", "Delete", "Delete", Editable && Selected},
-      {"Select &All", "Ctrl+A", "<Control>a", Input.size() > 0},
+      {"Select &All", "Ctrl+A", "<Control>a", Input.HasText()},
   };
   std::vector<TPopupItem> Items;
   for (int I = 0; I < miCount; ++I)
@@ -52,8 +52,8 @@ std::vector<TPopupItem> ItemsFor(TEditInput& Input) {
 
 class TEditMenu final : public TEditMenuView {
  public:
-  explicit TEditMenu(TEditInput& Input) : Menu_(ItemsFor(Input), ScreenDensity()) {
-    if (Input.readonly() == 0) {
+  explicit TEditMenu(TEditActions& Input) : Menu_(ItemsFor(Input), ScreenDensity()) {
+    if (Input.Editable()) {
       AskClipboardHasText([this](bool HasText) {
         Answered_ = true;
         if (HasText) Menu_.SetEnabled(miPaste, true);
@@ -67,8 +67,8 @@ class TEditMenu final : public TEditMenuView {
   TEditMenu& operator=(const TEditMenu&) = delete;
 
   // Shows the menu at X, Y of the input's window; the item picked, or miCount.
-  int Pick(TEditInput& Input, int X, int Y, bool ByKeyboard) {
-    for (Fl_Window* W = Input.window(); W != nullptr; W = W->window()) X += W->x(), Y += W->y();
+  int Pick(TEditActions& Input, int X, int Y, bool ByKeyboard) {
+    for (Fl_Window* W = Input.ActionsWidget().window(); W != nullptr; W = W->window()) X += W->x(), Y += W->y();
     if (Watcher()) Fl::add_timeout(0, Watch, this);
     const int Picked = Menu_.Run(X, Y, ByKeyboard);
     Fl::remove_timeout(Watch, this);
@@ -107,8 +107,8 @@ class TEditMenu final : public TEditMenuView {
 
 }  // namespace
 
-void ShowEditMenu(TEditInput& Input, int X, int Y, bool ByKeyboard) {
-  Fl_Widget_Tracker Alive(&Input);
+void ShowEditMenu(TEditActions& Input, int X, int Y, bool ByKeyboard) {
+  Fl_Widget_Tracker Alive(&Input.ActionsWidget());
   int Picked = miCount;
   {
     TEditMenu Menu(Input);

@@ -18,9 +18,13 @@
 //   copy without memory throws through the toolkit and leaves a freed buffer.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
+
+class Fl_Widget;
 
 namespace forms {
 
@@ -33,6 +37,29 @@ void TakeOverSelections();
 // primary selection (0). Throws std::bad_alloc when the memory for it cannot
 // be had; the selection is then as it was.
 void CopyText(std::initializer_list<std::string_view> Pieces, int Clipboard);
+
+// A text served in pieces, read on request, for a copy that is never made
+// whole: its length in bytes and its bytes from an offset. It does not change
+// once it is on a selection. Read may throw std::bad_alloc.
+class TSelectionSource {
+ public:
+  virtual ~TSelectionSource() = default;
+  virtual size_t Size() const = 0;
+  virtual void Read(size_t From, size_t Length, char* Out) const = 0;
+};
+
+// Puts Source on the clipboard (1) or the primary selection (0): other
+// programs get it a piece at a time (INCR beyond a piece), from the source
+// itself; the transfers share it. std::bad_alloc as CopyText.
+void CopySource(std::shared_ptr<const TSelectionSource> Source, int Clipboard);
+
+// A paste into Widget from the clipboard (1) or the primary selection (0), as
+// Fl::paste does it; a source of this program's own on it reaches the widget
+// (FL_PASTE) up to its first line break, all a one-line box takes. Throws
+// std::bad_alloc, the widget told nothing, when that cannot be had.
+void PasteSelection(Fl_Widget& Widget, int Clipboard);
+// Whether a source of this program's own is on selection Index.
+bool SourceOnSelection(int Index);
 
 // Whether this program owns the clipboard and serves it.
 bool ClipboardOwnedHere();

@@ -1,7 +1,9 @@
 // This program's selections served over X11: texts in one reply, large ones
 // incrementally (INCR), MULTIPLE and TIMESTAMP as a clipboard manager may ask
 // them, and the copy onto a selection that leaves it as it was when memory
-// fails (see X11Clipboard.h for the FLTK faults each part avoids).
+// fails (see X11Clipboard.h for the FLTK faults each part avoids). Every
+// transfer reads its text through a source, a piece at a time: a copy of the
+// box's string, or a source of the box's own that is never made whole.
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
@@ -35,16 +37,36 @@ Time Taken[2] = {CurrentTime, CurrentTime};
 // Counts the texts put on each selection, so that a transfer knows its text.
 unsigned long Generation[2] = {0, 0};
 
+// The source of selection Index when one was put on it (CopySource), else null.
+std::shared_ptr<const TSelectionSource> Sources[2];
+
+// The bytes of one piece of a transfer, and the most that goes in one reply
+// from a source of its own.
+constexpr size_t PieceBytes = size_t{1} << 20;
+
+// A string as a source: a copy the transfers share.
+class TStringSource final : public TSelectionSource {
+ public:
+  explicit TStringSource(std::string Text) : Text_(std::move(Text)) {}
+  size_t Size() const override { return Text_.size(); }
+  void Read(size_t From, size_t Length, char* Out) const override { Text_.copy(Out, Length, From); }
+
+ private:
+  std::string Text_;
+};
+
 // A large text being served to another program by INCR.
 struct TServing {
   ::Window Requestor;
   Atom Property, Type;
-  // One copy for every transfer of the same text in the same form: which
+  // One source for every transfer of the same text in the same form: which
   // selection, which of its texts, and whether in Latin-1.
-  std::shared_ptr<const std::string> Text;
+  std::shared_ptr<const TSelectionSource> Text;
   int Index;
   unsigned long Generation;
   const char* Source;
+  bool Convert;  // UTF-8 read, Latin-1 sent, a piece at a time
+  size_t Read = 0;  // bytes read from the source
   size_t Sent = 0;
   bool Ended = false;  // the closing empty piece is out
   TClock::time_point Last = TClock::now();
@@ -114,14 +136,44 @@ void Watch(void*) {
   if (!Served.empty()) Fl::repeat_timeout(0.25, Watch, nullptr);
 }
 
+// Text without what Latin-1 cannot say: each such character becomes '?'.
+std::string Latin1FromUtf8(std::string_view Text);
+
+// The length of Text without a character cut short at its end.
+size_t WholeCharacters(std::string_view Text) {
+  for (size_t Back = 1; Back <= std::min<size_t>(3, Text.size()); ++Back) {
+    const auto C = static_cast<unsigned char>(Text[Text.size() - Back]);
+    if ((C & 0xC0) == 0x80) continue;
+    const size_t Length = C < 0x80 ? 1 : C >= 0xF0 ? 4 : C >= 0xE0 ? 3 : C >= 0xC0 ? 2 : 1;
+    return Length > Back ? Text.size() - Back : Text.size();
+  }
+  return Text.size();
+}
+
 // The next piece of a large text served by INCR; after the last, an empty one.
-void SendPiece(TServing& S) {
-  const size_t Piece = std::min<size_t>(S.Text->size() - S.Sent, 1 << 20);
+// False when its memory cannot be had (the transfer is then dropped).
+bool SendPiece(TServing& S) {
+  std::string Piece;
+  try {
+    Piece.resize(std::min(S.Text->Size() - S.Read, PieceBytes));
+    S.Text->Read(S.Read, Piece.size(), Piece.data());
+    if (S.Convert) {
+      // A character cut at the piece's end goes with the next piece.
+      if (S.Read + Piece.size() < S.Text->Size()) Piece.resize(std::max<size_t>(1, WholeCharacters(Piece)));
+      S.Read += Piece.size();
+      Piece = Latin1FromUtf8(Piece);
+    } else {
+      S.Read += Piece.size();
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   XChangeProperty(fl_display, S.Requestor, S.Property, S.Type, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(S.Text->data() + S.Sent), static_cast<int>(Piece));
-  S.Sent += Piece;
-  S.Ended = Piece == 0;
+                  reinterpret_cast<const unsigned char*>(Piece.data()), static_cast<int>(Piece.size()));
+  S.Sent += Piece.size();
+  S.Ended = Piece.empty();
   S.Last = TClock::now();
+  return true;
 }
 
 // The largest text that goes in one property change, with room for the request.
@@ -148,9 +200,9 @@ std::string Latin1FromUtf8(std::string_view Text) {
   return Out;
 }
 
-// The copy of the text of selection Index in the form of Type that a transfer
+// The source of the text of selection Index in the form of Type that a transfer
 // in flight holds already; null when none does.
-std::shared_ptr<const std::string> HeldText(int Index, Atom Type) {
+std::shared_ptr<const TSelectionSource> HeldText(int Index, Atom Type) {
   for (const TServing& S : Served)
     if (S.Index == Index && S.Generation == Generation[Index] && S.Source == fl_selection_buffer[Index] &&
         (S.Type == XA_STRING) == (Type == XA_STRING))
@@ -165,24 +217,47 @@ std::shared_ptr<const std::string> HeldText(int Index, Atom Type) {
 bool ServeText(::Window Requestor, Atom Property, Atom Target, int Index) {
   const Atom Type = Target == XA_STRING || Target == Atoms().PlainUtf8 ? Target : Atoms().Utf8;
   const std::string_view Text(fl_selection_buffer[Index], static_cast<size_t>(fl_selection_length[Index]));
+  const std::shared_ptr<const TSelectionSource>& Own = Sources[Index];
+  // A source of the box's own is converted to Latin-1 a piece at a time as it
+  // is sent; the box's string, once, as before.
+  const bool Convert = Own && Type == XA_STRING;
   try {
-    std::shared_ptr<const std::string> Held = HeldText(Index, Type);
-    if (!Held && Type == XA_STRING) Held = std::make_shared<const std::string>(Latin1FromUtf8(Text));
-    const std::string_view Data = Held ? std::string_view(*Held) : Text;
-    if (Data.size() <= LargestDirect()) {
-      XChangeProperty(fl_display, Requestor, Property, Type, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(Data.data()), static_cast<int>(Data.size()));
-      return true;
+    std::shared_ptr<const TSelectionSource> Held = HeldText(Index, Type);
+    if (Own) {
+      if (!Held) Held = Own;
+      if (Held->Size() <= PieceBytes) {
+        std::string Data(Held->Size(), '\0');
+        Held->Read(0, Data.size(), Data.data());
+        if (Convert) Data = Latin1FromUtf8(Data);
+        XChangeProperty(fl_display, Requestor, Property, Type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(Data.data()), static_cast<int>(Data.size()));
+        return true;
+      }
+    } else {
+      const bool MakeLatin1 = !Held && Type == XA_STRING;
+      std::string Latin1;
+      if (MakeLatin1) Latin1 = Latin1FromUtf8(Text);
+      const std::string_view Data = MakeLatin1 ? std::string_view(Latin1) : Text;
+      if (!Held && Data.size() <= LargestDirect()) {
+        XChangeProperty(fl_display, Requestor, Property, Type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(Data.data()), static_cast<int>(Data.size()));
+        return true;
+      }
+      // The text may change while it is served: the transfers keep their own
+      // (the Latin-1 text is that already).
+      if (!Held && Served.size() < MostServed && !OwnWindow(Requestor))
+        Held = std::make_shared<const TStringSource>(MakeLatin1 ? std::move(Latin1) : std::string(Text));
     }
-    if (Served.size() >= MostServed || OwnWindow(Requestor)) return false;
-    // The text may change while it is served: the transfers keep their own.
-    if (!Held) Held = std::make_shared<const std::string>(Text);
+    if (!Held || Served.size() >= MostServed || OwnWindow(Requestor)) return false;
     if (!Listen(Requestor)) return false;
-    Served.push_back({Requestor, Property, Type, std::move(Held), Index, Generation[Index], fl_selection_buffer[Index]});
+    Served.push_back({Requestor, Property, Type, std::move(Held), Index, Generation[Index], fl_selection_buffer[Index],
+                      Convert});
   } catch (const std::bad_alloc&) {
     return false;  // the other program gets nothing rather than a part
   }
-  const long Size = static_cast<long>(Served.back().Text->size());
+  // The size of a source's text before it is made Latin-1: more than what is
+  // sent, which the receiver reads to its empty last piece all the same.
+  const long Size = static_cast<long>(Served.back().Text->Size());
   XChangeProperty(fl_display, Requestor, Property, Atoms().Incr, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&Size), 1);
   if (!Fl::has_timeout(Watch, nullptr)) Fl::add_timeout(0.25, Watch, nullptr);
@@ -243,8 +318,7 @@ bool OnPropertyDeleted(const XPropertyEvent& P) {
   for (auto S = Served.begin(); S != Served.end(); ++S)
     if (P.window == S->Requestor && P.atom == S->Property) {
       if (P.state != PropertyDelete) return true;
-      if (S->Ended) EndServing(S);  // others may still be served to the same window
-      else SendPiece(*S);
+      if (S->Ended || !SendPiece(*S)) EndServing(S);  // others may still be served to the same window
       return true;
     }
   return false;
@@ -291,10 +365,41 @@ void CopyText(std::initializer_list<std::string_view> Pieces, int Clipboard) {
   fl_selection_length[Clipboard] = static_cast<int>(Length);
   fl_selection_type[Clipboard] = Fl::clipboard_plain_text;
   fl_i_own_selection[Clipboard] = 1;
+  Sources[Clipboard] = nullptr;
   ++Generation[Clipboard];
   Taken[Clipboard] = fl_event_time;
   ServeSelections();
   XSetSelectionOwner(fl_display, Clipboard != 0 ? Atoms().Clipboard : XA_PRIMARY, fl_message_window, fl_event_time);
+}
+
+void CopySource(std::shared_ptr<const TSelectionSource> Source, int Clipboard) {
+  // FLTK's record of the selection says it is this program's, with no text of its own.
+  CopyText({}, Clipboard);
+  Sources[Clipboard] = std::move(Source);
+}
+
+bool SourceOnSelection(int Index) { return fl_i_own_selection[Index] != 0 && Sources[Index] != nullptr; }
+
+void PasteSelection(Fl_Widget& Widget, int Clipboard) {
+  if (!SourceOnSelection(Clipboard)) return Fl::paste(Widget, Clipboard);
+  // Read a piece at a time up to the first line break, which ends what a
+  // one-line box takes.
+  const std::shared_ptr<const TSelectionSource> Source = Sources[Clipboard];
+  std::string Text;
+  for (size_t At = 0; At < Source->Size();) {
+    const size_t Piece = std::min(Source->Size() - At, PieceBytes);
+    Text.resize(At + Piece);
+    Source->Read(At, Piece, Text.data() + At);
+    const size_t Break = Text.find_first_of("\r\n", At);
+    if (Break != std::string::npos) {
+      Text.resize(Break);
+      break;
+    }
+    At += Piece;
+  }
+  Fl::e_text = Text.data();
+  Fl::e_length = static_cast<int>(std::min<size_t>(Text.size(), INT_MAX));
+  Widget.handle(FL_PASTE);
 }
 
 bool ClipboardOwnedHere() {

@@ -1,0 +1,397 @@
+// The list box: drawing what is on screen, the caret and the selection, the
+// mouse, the keys, undo and redo, the clipboard and the context menu, each over
+// the piece table and costing what it touches.
+#include "platform/forms/fltk/ListInput.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "platform/forms/TextWords.h"
+#include "platform/forms/VisibleText.h"
+#include "platform/forms/fltk/EditGuard.h"
+#include "platform/forms/x11/X11Clipboard.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace forms {
+
+namespace {
+
+// FLTK's input draws its text a pixel in from the box's inner edge; the list
+// box draws where the other boxes do.
+constexpr int Margin = 1;
+
+}  // namespace
+
+TListInput::TListInput() : Fl_Widget(0, 0, 0, 0) {
+  TakeOverSelections();
+  box(FL_DOWN_BOX);
+  color(FL_BACKGROUND2_COLOR, FL_SELECTION_COLOR);
+  when(FL_WHEN_NEVER);
+}
+
+void TListInput::SetView(std::shared_ptr<const TListText> View) {
+  Text_.SetView(std::move(View));
+  Text_.Select(0, 0);
+  Scroll_ = 0;
+  redraw();
+}
+
+void TListInput::SetText(std::string_view Text) {
+  Text_.SetText(Text);
+  Text_.Select(0, 0);
+  Scroll_ = 0;
+  redraw();
+}
+
+double TListInput::Measure(std::string_view Text) const {
+  fl_font(Font_, Size_);
+  return fl_width(Text.data(), static_cast<int>(Text.size()));
+}
+
+int TListInput::TextLeft() const { return x() + Fl::box_dx(box()) + Margin; }
+int TListInput::TextWidth() const { return std::max(0, w() - Fl::box_dw(box()) - 2 * Margin); }
+
+uint64_t TListInput::CharBefore(uint64_t Byte) const {
+  const TPieceTable& T = Text_.Table();
+  const uint64_t Char = T.CharOf(Byte);
+  return Char == 0 ? 0 : T.ByteOf(Char - 1);
+}
+
+uint64_t TListInput::CharAfter(uint64_t Byte) const {
+  const TPieceTable& T = Text_.Table();
+  return Byte >= T.Length() ? T.Length() : T.ByteOf(T.CharOf(Byte) + 1);
+}
+
+void TListInput::ShowCaret() {
+  const TPieceTable& T = Text_.Table();
+  const uint64_t Caret = Text_.Caret();
+  const double Width = TextWidth();
+  if (Caret < Scroll_) {
+    Scroll_ = Caret;
+    return;
+  }
+  // Every character the list holds is a pixel wide or more: a caret further
+  // than the box's width in bytes from the first shown one is off screen, and
+  // nothing past it needs measuring.
+  const auto Reach = static_cast<uint64_t>(Width) + 8;
+  if (Caret - Scroll_ <= Reach && Measure(T.Text(Scroll_, Caret)) <= Width) return;
+  // The caret at the right edge: the characters before it that fit.
+  uint64_t From = Caret > Reach ? T.ByteOf(T.CharOf(Caret - Reach)) : 0;
+  const std::string Before = T.Text(From, Caret);
+  double Shown = Measure(Before);
+  size_t At = 0;
+  while (Shown > Width && At < Before.size()) {
+    size_t Next = At + 1;
+    while (Next < Before.size() && (static_cast<unsigned char>(Before[Next]) & 0xC0) == 0x80) ++Next;
+    Shown -= Measure(std::string_view(Before).substr(At, Next - At));
+    At = Next;
+  }
+  Scroll_ = From + At;
+}
+
+uint64_t TListInput::ByteAt(int X) const {
+  return ByteAtX(Text_.Table(), Scroll_, X - TextLeft(), [this](std::string_view S) { return Measure(S); });
+}
+
+void TListInput::draw() {
+  draw_box(box(), active_r() ? color() : fl_inactive(color()));
+  const int Left = TextLeft(), Width = TextWidth();
+  const int Top = y() + Fl::box_dy(box()), Height = h() - Fl::box_dh(box());
+  fl_push_clip(x() + Fl::box_dx(box()), Top, w() - Fl::box_dw(box()), Height);
+  fl_font(Font_, Size_);
+  const TVisibleText Shown =
+      VisibleText(Text_.Table(), Scroll_, Width, [this](std::string_view S) { return Measure(S); });
+  DrawnBytes_ = Shown.Text.size();
+  const std::string_view Line = Shown.Text;
+  const int Base = Top + (Height - fl_height()) / 2 + fl_height() - fl_descent();
+  auto XOf = [&](uint64_t Byte) {
+    const uint64_t In = std::clamp(Byte, Scroll_, Scroll_ + Line.size()) - Scroll_;
+    return Left + static_cast<int>(Measure(Line.substr(0, In)) + 0.5);
+  };
+  const Fl_Color Ink = active_r() ? TextColor_ : fl_inactive(TextColor_);
+  fl_color(Ink);
+  fl_draw(Line.data(), static_cast<int>(Line.size()), Left, Base);
+  const bool Focused = Fl::focus() == this;
+  const uint64_t From = std::min(Text_.Caret(), Text_.Anchor()), To = std::max(Text_.Caret(), Text_.Anchor());
+  if ((Focused || Fl::selection_owner() == this) && From < To && To > Scroll_ && From <= Scroll_ + Line.size()) {
+    // The line's height, centred, as FLTK's input marks a selection.
+    const int X0 = XOf(From), X1 = XOf(To), LineTop = Top + (Height - fl_height()) / 2;
+    fl_color(selection_color());
+    fl_rectf(X0, LineTop, X1 - X0, fl_height());
+    fl_push_clip(X0, LineTop, X1 - X0, fl_height());
+    fl_color(fl_contrast(Ink, selection_color()));
+    fl_draw(Line.data(), static_cast<int>(Line.size()), Left, Base);
+    fl_pop_clip();
+  }
+  if (Focused) {
+    const uint64_t Caret = Text_.Caret();
+    if (Caret >= Scroll_ && Caret <= Scroll_ + Line.size()) {
+      const int X = XOf(Caret);
+      if (From == To) {  // no caret beside a selection, as in FLTK's input
+        fl_color(FL_BLACK);
+        fl_rectf(X, Base - fl_height() + fl_descent(), 2, fl_height());
+      }
+      // The input method's window goes where the caret is, as for the other boxes.
+      fl_set_spot(Font_, Size_, X, Base, Width, Height, window());
+    }
+  }
+  fl_pop_clip();
+}
+
+void TListInput::Select(uint64_t Anchor, uint64_t Caret) {
+  Text_.Select(Anchor, Caret);
+  Text_.History().Seal();  // a typed run ends where the caret moves
+  ShowCaret();
+  redraw();
+}
+
+void TListInput::Edit(uint64_t From, uint64_t To, std::string_view Text, TEditKind Kind) {
+  if (To < From) std::swap(From, To);
+  Step([&] {
+    Text_.Edit(From, To - From, Text, Kind);
+    set_changed();
+    return true;
+  });
+}
+
+void TListInput::ReplaceSelection(std::string_view Text, TEditKind Kind) {
+  Edit(Text_.Anchor(), Text_.Caret(), Text, Kind);
+}
+
+// Runs an edit of the history; "Out of memory." when it cannot be had, the
+// text and the history then as they were.
+template <class TStep>
+void TListInput::Step(const TStep& Run) {
+  try {
+    if (!Run()) return;
+  } catch (const std::bad_alloc&) {
+    return ShowOutOfMemory();
+  } catch (const EOutOfMemory&) {
+    return ShowOutOfMemory();
+  }
+  ShowCaret();
+  redraw();
+}
+
+void TListInput::Undo() {
+  Step([this] { return Text_.History().Undo(Text_); });
+}
+
+void TListInput::Redo() {
+  Step([this] { return Text_.History().Redo(Text_); });
+}
+
+namespace {
+
+// A part of the list's view on a selection: read from the view a piece at a
+// time, never made whole; the view does not change, whatever the box does next.
+class TViewSource final : public TSelectionSource {
+ public:
+  TViewSource(std::shared_ptr<const TListText> View, uint64_t From, uint64_t Bytes)
+      : View_(std::move(View)), From_(From), Bytes_(Bytes) {}
+  size_t Size() const override { return static_cast<size_t>(Bytes_); }
+  void Read(size_t From, size_t Length, char* Out) const override {
+    View_->Read(From_ + From, From_ + From + Length, Out);
+  }
+
+ private:
+  std::shared_ptr<const TListText> View_;
+  uint64_t From_, Bytes_;
+};
+
+}  // namespace
+
+bool TListInput::CopySelection(int Clipboard) {
+  const uint64_t From = std::min(Text_.Caret(), Text_.Anchor()), To = std::max(Text_.Caret(), Text_.Anchor());
+  try {
+    // An unedited part of the list goes as the view's; a part with edits as a
+    // copy of its own, for the table changes with the next edit.
+    uint64_t ViewFrom = 0;
+    if (Text_.Table().InView(From, To, ViewFrom))
+      CopySource(std::make_shared<const TViewSource>(Text_.Table().View(), ViewFrom, To - From), Clipboard);
+    else
+      CopyText({Text_.Table().Text(From, To)}, Clipboard);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const EOutOfMemory&) {
+    return false;
+  }
+}
+
+void TListInput::Copy() {
+  if (HasSelection() && !CopySelection(1)) ShowOutOfMemory();
+}
+
+void TListInput::Cut() {
+  if (!HasSelection()) return;
+  if (!CopySelection(1)) return ShowOutOfMemory();
+  ReplaceSelection({}, TEditKind::Other);
+}
+
+void TListInput::Paste() { Receive(1); }
+
+void TListInput::Receive(int Clipboard) {
+  try {
+    PasteSelection(*this, Clipboard);
+  } catch (const std::bad_alloc&) {
+    ShowOutOfMemory();
+  }
+}
+
+void TListInput::DeleteSelection() {
+  if (HasSelection()) ReplaceSelection({}, TEditKind::Other);
+}
+
+void TListInput::SelectAll() { Select(0, Length()); }
+
+bool TListInput::Key() {
+  const int K = Fl::event_key();
+  const int Mods = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+  const bool Shift = (Mods & FL_SHIFT) != 0, Ctrl = (Mods & FL_CTRL) != 0;
+  const uint64_t Caret = Text_.Caret(), Anchor = Text_.Anchor();
+  const uint64_t From = std::min(Caret, Anchor), To = std::max(Caret, Anchor);
+  // A move: with Shift the selection grows from its anchor, else it goes
+  // (a plain arrow leaves the caret at the selection's edge, as the input does).
+  auto Move = [&](uint64_t Where) { Select(Shift ? Anchor : Where, Where); };
+  if ((Mods & (FL_ALT | FL_META)) != 0) return false;
+  switch (K) {
+    case FL_Left:
+      if (Ctrl) Move(WordStart(Text_.Table(), Caret));
+      else Move(!Shift && From != To ? From : CharBefore(Caret));
+      return true;
+    case FL_Right:
+      if (Ctrl) Move(WordEnd(Text_.Table(), Caret));
+      else Move(!Shift && From != To ? To : CharAfter(Caret));
+      return true;
+    case FL_Home: Move(0); return true;
+    case FL_End: Move(Length()); return true;
+    case FL_BackSpace:
+      if (Ctrl) Edit(From != To ? From : WordStart(Text_.Table(), Caret), To, {}, TEditKind::Other);
+      else if (From != To) DeleteSelection();
+      else if (Caret > 0) Edit(CharBefore(Caret), Caret, {}, TEditKind::BackDelete);
+      return true;
+    case FL_Delete:
+      if (Shift && From != To) Cut();
+      else if (Ctrl) Edit(From, From != To ? To : WordEnd(Text_.Table(), Caret), {}, TEditKind::Other);
+      else if (From != To) DeleteSelection();
+      else if (Caret < Length()) Edit(Caret, CharAfter(Caret), {}, TEditKind::ForwardDelete);
+      return true;
+    case FL_Insert:
+      if (Ctrl) Copy();
+      else if (Shift) Paste();
+      else return false;
+      return true;
+    case FL_Menu:
+    case FL_F + 10:
+      if ((K == FL_Menu && Mods != 0) || (K == FL_F + 10 && Mods != FL_SHIFT)) return false;
+      {
+        int X = x(), Y = y() + h();
+        const TVisibleText Shown = VisibleText(Text_.Table(), Scroll_, TextWidth(),
+                                               [this](std::string_view S) { return Measure(S); });
+        if (Caret >= Scroll_ && Caret <= Scroll_ + Shown.Text.size())
+          X = std::clamp(TextLeft() + static_cast<int>(Measure(std::string_view(Shown.Text).substr(0, Caret - Scroll_))),
+                         x(), x() + w());
+        ShowEditMenu(*this, X, Y, true);
+      }
+      return true;
+    default: break;
+  }
+  if (Mods == FL_CTRL || Mods == (FL_CTRL | FL_SHIFT)) {
+    if (K == 'z' && !Shift) Undo();
+    else if ((K == 'z' && Shift) || (K == 'y' && !Shift)) Redo();
+    else if (K == 'a' && !Shift) SelectAll();
+    else if (K == 'c' && !Shift) Copy();
+    else if (K == 'x' && !Shift) Cut();
+    else if (K == 'v' && !Shift) Paste();
+    else return false;
+    return true;
+  }
+  int Del = 0;
+  if (!Fl::compose(Del)) return false;
+  // A typed character, as FLTK's input puts it (Del: bytes of a composed
+  // sequence shown so far, which it replaces).
+  if (Del != 0 || Fl::event_length() != 0) {
+    const std::string_view Typed(Fl::event_text(), static_cast<size_t>(std::max(0, Fl::event_length())));
+    if (Del != 0) Edit(Caret >= static_cast<uint64_t>(Del) ? Caret - static_cast<uint64_t>(Del) : 0, Caret, Typed, TEditKind::Typing);
+    else ReplaceSelection(Typed, TEditKind::Typing);
+  }
+  if (window() != nullptr && this == Fl::belowmouse()) window()->cursor(FL_CURSOR_NONE);
+  return true;
+}
+
+int TListInput::handle(int Event) {
+  switch (Event) {
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+      redraw();
+      return 1;
+    case FL_ENTER:
+    case FL_MOVE:
+      if (window() != nullptr) window()->cursor(FL_CURSOR_INSERT);
+      return 1;
+    case FL_LEAVE:
+      if (window() != nullptr) window()->cursor(FL_CURSOR_DEFAULT);
+      return 1;
+    case FL_PUSH: {
+      if (Fl::focus() != this) take_focus();
+      const int Button = Fl::event_button();
+      if (Button == FL_RIGHT_MOUSE) {
+        // As on desktops: the box takes the focus, keeps its selection and caret.
+        ShowEditMenu(*this, Fl::event_x(), Fl::event_y(), false);
+        return 1;
+      }
+      const uint64_t At = ByteAt(Fl::event_x());
+      if (Button == FL_MIDDLE_MOUSE) {
+        Select(At, At);
+        Receive(0);
+        return 1;
+      }
+      if (Fl::event_clicks() >= 2) {
+        SelectAll();
+      } else if (Fl::event_clicks() == 1) {
+        const auto Word = WordAt(Text_.Table(), At);
+        Select(Word.first, Word.second);
+      } else if (Fl::event_state(FL_SHIFT) != 0) {
+        Select(Text_.Anchor(), At);
+      } else {
+        Select(At, At);
+      }
+      DragFrom_ = Text_.Anchor();
+      return 1;
+    }
+    case FL_DRAG:
+      if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_state(FL_BUTTON1) != 0) {
+        const int X = Fl::event_x();
+        uint64_t At = ByteAt(X);
+        // Past the left edge the view follows the pointer a character at a time.
+        if (X < TextLeft() && Scroll_ > 0) At = CharBefore(Scroll_);
+        Select(DragFrom_, At);
+      }
+      return 1;
+    case FL_RELEASE:
+      if (Fl::event_button() == FL_RIGHT_MOUSE) return 1;
+      // A selection made with the mouse goes on the primary selection; without
+      // its memory the selection goes instead.
+      if (HasSelection() && !CopySelection(0)) Select(Text_.Caret(), Text_.Caret());
+      return 1;
+    case FL_KEYBOARD:
+      return Fl::focus() == this && Key() ? 1 : 0;
+    case FL_PASTE: {
+      std::string_view Text;
+      std::string Repaired;
+      if (!PastedLine(Text, Repaired)) return 1;
+      if (!Text.empty() || HasSelection()) ReplaceSelection(Text, TEditKind::Other);
+      return 1;
+    }
+    default:
+      return Fl_Widget::handle(Event);
+  }
+}
+
+}  // namespace forms
