@@ -110,7 +110,7 @@ void HearKeys(AtkUtilClass* Util) {
 }
 
 bool TellKey(const TKey& Key) {
-  if (KeyListeners.empty()) return false;
+  if (KeyListeners.empty() || !Breaker.Tell(TKeyBreaker::TClock::now())) return false;
   std::string String = KeyString(Key);
   AtkKeyEventStruct Event{};
   Event.type = Key.Press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
@@ -120,7 +120,6 @@ bool TellKey(const TKey& Key) {
   Event.string = String.data();
   Event.keycode = static_cast<guint16>(Key.Code);
   Event.timestamp = static_cast<guint32>(Key.Time);
-  if (!Breaker.Tell(TKeyBreaker::TClock::now())) return false;
   // A listener may add or remove listeners while it runs.
   const std::vector<TKeyListener> Now = KeyListeners;
   bool Taken = false;
