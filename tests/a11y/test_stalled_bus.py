@@ -32,7 +32,8 @@ LIVELY = 10
 
 def listen(pid):
     """The screen reader: says "on the bus" once the program of that process is
-    there with its window, and "press K" / "release K" for each key it hears."""
+    there with its window, and "press K" / "release K" for each key it hears;
+    it takes "=" for itself (the window never sees it)."""
     import warnings
     warnings.simplefilter("ignore")
     import pyatspi
@@ -41,7 +42,7 @@ def listen(pid):
     def heard(event):
         kind = "press" if event.type == pyatspi.KEY_PRESSED_EVENT else "release"
         print(kind, event.event_string, flush=True)
-        return False
+        return event.event_string == "="
 
     pyatspi.Registry.registerKeystrokeListener(heard, mask=0)
     desktop = pyatspi.Registry.getDesktop(0)
@@ -122,11 +123,23 @@ class StalledPeerTest(unittest.TestCase):
         self.addCleanup(os.kill, pid, signal.SIGCONT)
         return pid
 
+    def text(self):
+        """The focused box's text, copied out without a click."""
+        set_clipboard(SENTINEL)
+        xdo("key", "ctrl+a", "ctrl+c")
+        self.niz.sync(timeout=LIVELY)
+        return get_clipboard()
+
     def check(self, which):
         niz = self.niz
         niz.click("Edit1")
-        xdo("key", "4")
-        wait_for(lambda: self.listener.said("release 4"), timeout=20, what="the listener to hear a key")
+
+        # The program tells the keys itself (not only the listener hears them):
+        # a "=" the listener takes never reaches the box.
+        def told():
+            xdo("key", "ctrl+a", "BackSpace", "4", "equal")
+            return self.listener.said("release =") and self.text() == "4"
+        wait_for(told, timeout=30, what="the program to tell its keys")
         pid = self.stall(which)
 
         # The box keeps the focus and the pointer stays: no click, which would
@@ -138,10 +151,7 @@ class StalledPeerTest(unittest.TestCase):
         took = time.monotonic() - started
         print(f"\n  {len(TYPED) + 2} keys with the {which} stalled: the window answered after "
               f"{took * 1000:.0f} ms", file=sys.stderr)
-        set_clipboard(SENTINEL)
-        xdo("key", "ctrl+a", "ctrl+c")
-        niz.sync(timeout=LIVELY)
-        self.assertEqual(get_clipboard(), TYPED)
+        self.assertEqual(self.text(), TYPED)
 
         os.kill(pid, signal.SIGCONT)
         # Once the peer answers again, the listener hears keys again: a 9,
