@@ -13,6 +13,7 @@ set -euo pipefail
 # scdoc: makes the manual page from its source.
 # libatk*-dev, libatspi2.0-dev, libglib2.0-dev: the accessibility module (ATK objects, the
 # bus bridge, GLib's main loop); the program loads it only when an accessibility bus is there.
+# libdbus-1-dev: the module pings the registry itself, without waiting, when it keeps keys waiting.
 # librsvg2-bin: ImageMagick draws SVG pictures through its rsvg-convert.
 # build-essential, debhelper, lintian, devscripts (hardening-check), appstream-util: the Debian
 # package is built, linted and checked as the archive would; python3-xlib: the
@@ -28,7 +29,7 @@ set -euo pipefail
 # ccache: used when present, so that rebuilds take unchanged sources from its cache.
 # git: the package test copies the tracked source files as the archive would get them.
 run_pkgs=(g++ cmake make pkg-config libfltk1.3-dev fluid nlohmann-json3-dev fonts-liberation2 scdoc gettext
-          libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libglib2.0-dev libxext-dev)
+          libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libdbus-1-dev libglib2.0-dev libxext-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev xvfb xdotool xclip x11-utils locales-all librsvg2-bin
            imagemagick dpkg-dev file ccache
            desktop-file-utils appstream python3 python3-xlib libx11-dev libxtst-dev man-db

@@ -297,14 +297,13 @@ const gchar* ToolkitVersion() { return "1.3"; }
 
 }  // namespace Accessibility::detail
 
-namespace {
-// The bus reached by NizAccessibilityConnect, off the window's thread.
+namespace Accessibility::detail {
 DBusConnection* Bus = nullptr;
-}  // namespace
+}  // namespace Accessibility::detail
 
 extern "C" __attribute__((visibility("default"))) bool NizAccessibilityConnect() {
-  Bus = atspi_get_a11y_bus();
-  return Bus != nullptr;
+  Accessibility::detail::Bus = atspi_get_a11y_bus();
+  return Accessibility::detail::Bus != nullptr;
 }
 
 extern "C" __attribute__((visibility("default"))) Accessibility::TListener* NizAccessibilityStart(

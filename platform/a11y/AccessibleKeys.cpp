@@ -1,11 +1,15 @@
 // Keys for the screen reader: the key listeners ATK keeps (the bus bridge adds
 // the one that tells the desktop's registry), told of every key before the
-// window sees it, as a GTK program tells them.
+// window sees it, as a GTK program tells them, unless the registry keeps keys
+// waiting.
+#include <dbus/dbus.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/a11y/AccessibleNodes.h"
+#include "platform/a11y/KeyBreaker.h"
 
 namespace Accessibility::detail {
 
@@ -64,6 +68,40 @@ std::string KeyString(const TKey& Key) {
   return Out;
 }
 
+TKeyBreaker Breaker;
+DBusPendingCall* Ping = nullptr;  // the one sent when the breaker last opened
+bool Said = false;
+
+void PingAnswered(DBusPendingCall* Pending, void*) {
+  if (Pending == Ping) {
+    Ping = nullptr;
+    Breaker.Answered();
+  }
+  dbus_pending_call_unref(Pending);
+}
+
+// Asks the registry for a sign of life without waiting: its answer (or the
+// bus's word that it is gone) comes through GLib's loop. No deadline: a
+// registry stopped for good leaves one call pending, and nothing waits on it.
+void PingRegistry() {
+  DBusMessage* Message = Bus != nullptr ? dbus_message_new_method_call("org.a11y.atspi.Registry",
+                                                                        "/org/a11y/atspi/registry",
+                                                                        DBUS_INTERFACE_PEER, "Ping")
+                                        : nullptr;
+  DBusPendingCall* Pending = nullptr;
+  const bool Sent =
+      Message != nullptr && dbus_connection_send_with_reply(Bus, Message, &Pending, DBUS_TIMEOUT_INFINITE);
+  if (Message != nullptr) dbus_message_unref(Message);
+  Ping = nullptr;
+  if (Sent && Pending != nullptr && dbus_pending_call_set_notify(Pending, PingAnswered, nullptr, nullptr)) {
+    Ping = Pending;
+  } else {
+    // Without a bus to ask, a key told fails at once, not after a wait.
+    if (Pending != nullptr) dbus_pending_call_unref(Pending);
+    Breaker.Answered();
+  }
+}
+
 }  // namespace
 
 void HearKeys(AtkUtilClass* Util) {
@@ -72,7 +110,7 @@ void HearKeys(AtkUtilClass* Util) {
 }
 
 bool TellKey(const TKey& Key) {
-  if (KeyListeners.empty()) return false;
+  if (KeyListeners.empty() || !Breaker.Tell(TKeyBreaker::TClock::now())) return false;
   std::string String = KeyString(Key);
   AtkKeyEventStruct Event{};
   Event.type = Key.Press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
@@ -85,7 +123,14 @@ bool TellKey(const TKey& Key) {
   // A listener may add or remove listeners while it runs.
   const std::vector<TKeyListener> Now = KeyListeners;
   bool Taken = false;
+  const auto Start = TKeyBreaker::TClock::now();
   for (const TKeyListener& L : Now) Taken = L.Function(&Event, L.Data) != 0 || Taken;
+  if (Breaker.Told(Start, TKeyBreaker::TClock::now())) {
+    PingRegistry();
+    if (!Said) Host->Say("the accessibility registry does not answer keys in time; keys go to the window "
+                         "without waiting for it until it answers again");
+    Said = true;
+  }
   return Taken;
 }
 

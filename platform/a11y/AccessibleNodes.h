@@ -15,6 +15,7 @@
 
 class Fl_Widget;
 class Fl_Input_;
+struct DBusConnection;
 
 namespace Accessibility::detail {
 
@@ -80,6 +81,8 @@ struct TKnownChange {
   size_t At = 0, Removed = 0, Inserted = 0;
 };
 extern TKnownChange Known;
+// The accessibility bus, reached off the window's thread (AccessibleEvents.cpp).
+extern DBusConnection* Bus;
 
 inline TNode* NodeOf(gpointer Object) { return reinterpret_cast<TAccessible*>(Object)->Node; }
 
@@ -131,7 +134,7 @@ void TextInit(gpointer Iface, gpointer);
 void EditableInit(gpointer Iface, gpointer);
 
 // Keys (AccessibleKeys.cpp): the listeners ATK's utility keeps, and each key
-// told to them; true when one took it.
+// told to them, unless the registry keeps keys waiting; true when one took it.
 void HearKeys(AtkUtilClass* Util);
 bool TellKey(const TKey& Key);
 

@@ -54,6 +54,9 @@ class THost {
   // Puts Text on the clipboard as a box's copy does ("Out of memory." when it
   // cannot get its memory, the clipboard then as it was).
   virtual void CopyText(std::string_view Text) = 0;
+  // One line on the standard error, prefixed with the program's name; dropped
+  // rather than waited for.
+  virtual void Say(std::string_view Line) = 0;
 
  protected:
   ~THost() = default;

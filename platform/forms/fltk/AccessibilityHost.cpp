@@ -50,6 +50,7 @@ class TFormsHost final : public THost {
       forms::ShowOutOfMemory();
     }
   }
+  void Say(std::string_view Line) override { forms::Diagnose(Line); }
 };
 
 TFormsHost Host;
