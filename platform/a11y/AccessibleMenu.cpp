@@ -118,7 +118,6 @@ void WatchMenu() {
     Focus(M, false);
   }
   M->Lit = Now;
-  g_signal_emit_by_name(M->Object, "selection-changed");
   if (TNode* New = ItemNode(Now)) {
     atk_object_notify_state_change(New->Object, ATK_STATE_SELECTED, TRUE);
     Focus(New, true);
