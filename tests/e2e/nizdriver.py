@@ -69,6 +69,11 @@ def clipboard_owner():
     return getattr(owner, "id", owner)
 
 
+def pointer_position():
+    p = _display().screen().root.query_pointer()
+    return p.root_x, p.root_y
+
+
 def set_clipboard(text):
     # xclip keeps serving the selection from a background child, which may take
     # the clipboard only after xclip itself has returned.
@@ -111,7 +116,11 @@ class Niz:
         return int(round(v * self.scale))
 
     def click_at(self, x, y):
-        xdo("mousemove", "--sync", self.x + self.s(x), self.y + self.s(y))
+        # mousemove --sync waits for the pointer to move, for up to 15 s when it
+        # already stands there (as on a second click at the same place).
+        x, y = self.x + self.s(x), self.y + self.s(y)
+        if pointer_position() != (x, y):
+            xdo("mousemove", "--sync", x, y)
         # Without --delay 0, xdotool sleeps 100 ms after the click it has sent.
         xdo("click", "--delay", "0", 1)
 
