@@ -165,7 +165,10 @@ class Niz:
 
     def sync(self, timeout=60):
         """A round trip through the program itself: it answers the window
-        manager's ping only once it has handled the events queued before it."""
+        manager's ping only once it has handled the events queued before it.
+        What another connection sent is queued before the ping only once that
+        connection has had a round trip of its own (sync, not flush): the
+        server takes each client's requests in its own time."""
         d = _display()
         protocols, ping = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("_NET_WM_PING")
         self._stamp = getattr(self, "_stamp", 0) + 1

@@ -118,7 +118,7 @@ class SelectionTest(unittest.TestCase):
         self.assertTrue(before & X.KeyPressMask)
         # Served by INCR, the transfer would listen on the requestor's property changes.
         own.convert_selection(self.a.clipboard, self.a.utf8, self.a.prop, X.CurrentTime)
-        self.a.d.flush()
+        self.a.d.sync()
         niz.sync()
         self.assertEqual(own.get_attributes().all_event_masks, before)
         # The window takes keys and clicks as before.
@@ -135,7 +135,7 @@ class SelectionTest(unittest.TestCase):
         had = root.get_attributes().all_event_masks
         self.assertTrue(had & X.PropertyChangeMask)
         root.convert_selection(self.a.clipboard, self.a.utf8, self.a.prop, X.CurrentTime)
-        self.a.d.flush()
+        self.a.d.sync()
         niz.sync()
         # Read to its end by polling, without listening: the closing empty piece.
         size = incr_size(self.a, root, self.a.prop)
@@ -174,7 +174,7 @@ class SelectionTest(unittest.TestCase):
                     requestor.change_property(prop, Xatom.ATOM, 8, junk, mode)
                 own.send_event(event.SelectionNotify(time=X.CurrentTime, requestor=requestor, selection=selection,
                                                      target=a.targets, property=prop))
-                a.d.flush()
+                a.d.sync()
                 niz.sync(timeout=20)
                 self.assertIsNone(niz.proc.poll())
         # And a paste still arrives.
@@ -257,7 +257,7 @@ class SelectionTest(unittest.TestCase):
             niz_window.send_event(event.SelectionRequest(time=X.CurrentTime, owner=niz_window, requestor=gone,
                                                          selection=self.a.clipboard, target=self.a.targets,
                                                          property=self.a.prop))
-        self.a.d.flush()
+        self.a.d.sync()
         niz.sync(timeout=20)
         away()
         niz.type_into("Edit1", "3")
@@ -449,7 +449,7 @@ class HugeWindowTest(unittest.TestCase):
         for width, height in ((40000, 40000), (696, 480), (40000, 40000)):
             with self.subTest(width=width, height=height):
                 own.configure(width=width, height=height)
-                a.d.flush()
+                a.d.sync()
                 started = time.monotonic()
                 niz.sync(timeout=30)
                 took = time.monotonic() - started
