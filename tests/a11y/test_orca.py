@@ -23,7 +23,7 @@ COUNT = "10000"
 ITEMS = ["opadajuci redosled", "zbir deljivih sa 3 na parnim mestima",
          "max na neparnim mestima", "srednja vrednost niza"]
 KEY_GAP = 1.2  # each key has Orca's answer before the next
-WITHIN = 1.0  # what Orca says of a key, it says this soon
+WITHIN = 5.0  # what Orca says of a key, it says by then (how soon: bench/orca_bench.py)
 
 warnings.simplefilter("ignore", DeprecationWarning)
 warnings.simplefilter("ignore", ImportWarning)

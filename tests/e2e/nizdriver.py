@@ -69,6 +69,11 @@ def clipboard_owner():
     return getattr(owner, "id", owner)
 
 
+def pointer_position():
+    p = _display().screen().root.query_pointer()
+    return p.root_x, p.root_y
+
+
 def set_clipboard(text):
     # xclip keeps serving the selection from a background child, which may take
     # the clipboard only after xclip itself has returned.
@@ -112,7 +117,11 @@ class Niz:
         return int(round(v * self.scale))
 
     def click_at(self, x, y):
-        xdo("mousemove", "--sync", self.x + self.s(x), self.y + self.s(y))
+        # mousemove --sync waits for the pointer to move, for up to 15 s when it
+        # already stands there (as on a second click at the same place).
+        x, y = self.x + self.s(x), self.y + self.s(y)
+        if pointer_position() != (x, y):
+            xdo("mousemove", "--sync", x, y)
         # Without --delay 0, xdotool sleeps 100 ms after the click it has sent.
         xdo("click", "--delay", "0", 1)
 
@@ -157,7 +166,10 @@ class Niz:
 
     def sync(self, timeout=60):
         """A round trip through the program itself: it answers the window
-        manager's ping only once it has handled the events queued before it."""
+        manager's ping only once it has handled the events queued before it.
+        What another connection sent is queued before the ping only once that
+        connection has had a round trip of its own (sync, not flush): the
+        server takes each client's requests in its own time."""
         d = _display()
         protocols, ping = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("_NET_WM_PING")
         self._stamp = getattr(self, "_stamp", 0) + 1

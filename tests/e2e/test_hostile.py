@@ -126,7 +126,7 @@ class SelectionTest(unittest.TestCase):
                 before = own.get_attributes().all_event_masks
                 # Served by INCR, the transfer would listen on the requestor's property changes.
                 own.convert_selection(self.a.clipboard, self.a.utf8, self.a.prop, X.CurrentTime)
-                self.a.d.flush()
+                self.a.d.sync()
                 niz.sync()
                 self.assertEqual(own.get_attributes().all_event_masks, before)
         # The window takes keys and clicks as before.
@@ -147,7 +147,7 @@ class SelectionTest(unittest.TestCase):
                 self.assertEqual(requestor.get_attributes().all_event_masks & X.PropertyChangeMask, had)
                 had = requestor.get_attributes().all_event_masks
                 requestor.convert_selection(self.a.clipboard, self.a.utf8, self.a.prop, X.CurrentTime)
-                self.a.d.flush()
+                self.a.d.sync()
                 niz.sync()
                 # Read to its end by polling, without listening: the closing empty piece.
                 size = incr_size(self.a, requestor, self.a.prop)
@@ -186,7 +186,7 @@ class SelectionTest(unittest.TestCase):
                     requestor.change_property(prop, Xatom.ATOM, 8, junk, mode)
                 own.send_event(event.SelectionNotify(time=X.CurrentTime, requestor=requestor, selection=selection,
                                                      target=a.targets, property=prop))
-                a.d.flush()
+                a.d.sync()
                 niz.sync(timeout=20)
                 self.assertIsNone(niz.proc.poll())
                 if requestor == mine:  # another program's property is not the program's to take
@@ -294,7 +294,7 @@ class SelectionTest(unittest.TestCase):
             niz_window.send_event(event.SelectionRequest(time=X.CurrentTime, owner=niz_window, requestor=gone,
                                                          selection=self.a.clipboard, target=self.a.targets,
                                                          property=self.a.prop))
-        self.a.d.flush()
+        self.a.d.sync()
         niz.sync(timeout=20)
         away()
         niz.type_into("Edit1", "3")
@@ -550,7 +550,7 @@ class HugeWindowTest(unittest.TestCase):
         a.d.sync()
         own.send_event(event.Expose(window=own, x=0, y=0, width=size.width, height=size.height, count=0),
                        X.ExposureMask)
-        a.d.flush()
+        a.d.sync()
         # Answered after the events before it, and the second after the
         # drawing they caused: the damage is recorded before it.
         niz.sync(timeout=30)
@@ -576,7 +576,7 @@ class HugeWindowTest(unittest.TestCase):
         for width, height in ((40000, 40000), (696, 480), (40000, 40000)):
             with self.subTest(width=width, height=height):
                 own.configure(width=width, height=height)
-                a.d.flush()
+                a.d.sync()
                 niz.sync(timeout=30)  # it answers at all
                 size = own.get_geometry()
                 w, h = self.drawn(a, niz, own)

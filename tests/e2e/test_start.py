@@ -6,7 +6,8 @@ import subprocess
 import sys
 import unittest
 
-from Xlib import XK, display
+from Xlib import XK, X, display
+from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from nizdriver import SENTINEL, Niz, get_clipboard, set_clipboard, xdo  # noqa: E402
@@ -22,20 +23,41 @@ def locale_env(**variables):
 
 
 def give_the_keyboard(*names):
-    """Puts each keysym on a free key of the display, as a keyboard layout with
-    them has it. xdotool would map a missing one only for the moment of its
-    press, and a program that reads the new mapping late (a loaded machine)
-    takes the key for another one."""
+    """Puts each keysym on a key of its own, as a keyboard layout with them has
+    it, and gives each one's key code. xdotool maps every such keysym onto one
+    scratch key for the moment of its press, whatever the keyboard holds: a
+    program that reads a key after the next remapping (a loaded machine) takes
+    it for another one."""
+    for group in ("cyrillic", "latin2", "xkb"):  # else their names give no keysym (0)
+        XK.load_keysym_group(group)
     d = display.Display()
     try:
         first = d.display.info.min_keycode
         mapping = d.get_keyboard_mapping(first, d.display.info.max_keycode - first + 1)
         free = [first + i for i, syms in enumerate(mapping) if not any(syms)]
+        codes = []
         for name in names:
             sym = XK.string_to_keysym(name)
-            if any(sym in syms for syms in mapping):
-                continue
-            d.change_keyboard_mapping(free.pop(), [(sym, sym)])
+            assert sym != X.NoSymbol, name
+            unshifted = [first + i for i, syms in enumerate(mapping) if syms and syms[0] == sym]
+            code = unshifted[0] if unshifted else free.pop()
+            if not unshifted:
+                d.change_keyboard_mapping(code, [(sym, sym)])
+            codes.append(code)
+        d.sync()
+        return codes
+    finally:
+        d.close()
+
+
+def press_keys(codes):
+    """Presses and releases each key in turn, as a person types them: no
+    keyboard mapping changes on the way."""
+    d = display.Display()
+    try:
+        for code in codes:
+            xtest.fake_input(d, X.KeyPress, code)
+            xtest.fake_input(d, X.KeyRelease, code)
         d.sync()
     finally:
         d.close()
@@ -53,7 +75,7 @@ class InputMethodTest(unittest.TestCase):
                {"LANG": "C.UTF-8", "LC_CTYPE": "sr_RS.UTF-8@latin"}]
 
     def test_every_locale_opens_an_input_method_and_writes_nothing_to_stderr(self):
-        give_the_keyboard("Cyrillic_a", "dead_acute", "scaron")
+        keys = give_the_keyboard("Cyrillic_a", "dead_acute", "e", "scaron")
         for variables in self.LOCALES:
             with self.subTest(**variables):
                 niz = Niz(EXE, env=locale_env(**variables))
@@ -63,7 +85,7 @@ class InputMethodTest(unittest.TestCase):
                     # clicks: xdotool's synchronous move waits 15 s for a pointer
                     # already where it is sent.)
                     xdo("windowfocus", "--sync", niz.wid)
-                    xdo("key", "Cyrillic_a", "dead_acute", "e", "scaron")
+                    press_keys(keys)
                     set_clipboard(SENTINEL)
                     niz.key("ctrl+a", "ctrl+c")
                     niz.sync()

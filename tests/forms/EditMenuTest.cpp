@@ -38,8 +38,10 @@ enum { miUndo, miRedo, miCut, miCopy, miPaste, miDelete, miSelectAll };
 
 // Records each menu that opens, once it is on screen and (unless told not to
 // wait) the clipboard's owner has answered, then runs Input on it. A menu the
-// input left open is closed by Escape after three seconds, so that the test
-// goes on; a timer that looks often also lets the menu's loop end at once.
+// input left open is closed by Escape after ten seconds, so that the test
+// goes on: never in a passing test, and a loaded machine may take seconds over
+// the input's round trips to the server. A timer that looks often also lets
+// the menu's loop end at once.
 class TMenuWatch {
  public:
   TMenuWatch(TMenuSeen& Seen, TMenuInput Input, double ClipboardWait = 5) : Seen_(Seen) {
@@ -52,7 +54,7 @@ class TMenuWatch {
       S.Answered = PumpUntil([&] { return View.ClipboardAnswered(); }, ClipboardWait);
       S.Items = View.Items();
       S.Rect = {Menu->x(), Menu->y(), Menu->w(), Menu->h()};
-      Deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      Deadline_ = std::chrono::steady_clock::now() + GuardTime;
       Fl::add_timeout(0.01, Guard, this);
       Input(Menu, S);
     });
@@ -71,10 +73,11 @@ class TMenuWatch {
       if (W->menu_window() != 0 && std::chrono::steady_clock::now() > Self->Deadline_) {
         Self->Seen_.ClosedByInput = false;
         SendKey("Escape");
-        Self->Deadline_ += std::chrono::seconds(3);
+        Self->Deadline_ += GuardTime;
       }
     Fl::repeat_timeout(0.01, Guard, Watch);
   }
+  static constexpr std::chrono::seconds GuardTime{10};
   TMenuSeen& Seen_;
   std::chrono::steady_clock::time_point Deadline_;
 };
