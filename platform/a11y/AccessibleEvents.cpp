@@ -279,6 +279,7 @@ class TLayer final : public TListener {
 
   void Stop() override {
     Stopped = true;
+    StopKeys();
     Fl::remove_check(Watch);
     Fl::remove_timeout(RunActions);
     LeaveGLibLoop();

@@ -84,6 +84,7 @@ void PingAnswered(DBusPendingCall* Pending, void*) {
 // bus's word that it is gone) comes through GLib's loop. No deadline: a
 // registry stopped for good leaves one call pending, and nothing waits on it.
 void PingRegistry() {
+  if (Ping != nullptr) return;  // the one asked already answers for both
   DBusMessage* Message = Bus != nullptr ? dbus_message_new_method_call("org.a11y.atspi.Registry",
                                                                         "/org/a11y/atspi/registry",
                                                                         DBUS_INTERFACE_PEER, "Ping")
@@ -103,6 +104,14 @@ void PingRegistry() {
 }
 
 }  // namespace
+
+void StopKeys() {
+  // A call the registry never answered is given up, not left to the bus.
+  if (Ping == nullptr) return;
+  dbus_pending_call_cancel(Ping);
+  dbus_pending_call_unref(Ping);
+  Ping = nullptr;
+}
 
 void HearKeys(AtkUtilClass* Util) {
   Util->add_key_event_listener = AddKeyListener;

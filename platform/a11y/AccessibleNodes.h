@@ -136,6 +136,8 @@ void EditableInit(gpointer Iface, gpointer);
 // Keys (AccessibleKeys.cpp): the listeners ATK's utility keeps, and each key
 // told to them, unless the registry keeps keys waiting; true when one took it.
 void HearKeys(AtkUtilClass* Util);
+// Gives up a sign of life asked of the registry and not yet answered.
+void StopKeys();
 bool TellKey(const TKey& Key);
 
 }  // namespace Accessibility::detail
