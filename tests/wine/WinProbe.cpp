@@ -1,6 +1,6 @@
 // A test client that runs in the program's wine prefix and reads its windows
 // from outside, as a screen reader does: each top-level window's title, class,
-// process and place, its controls' classes, texts, places and styles, their
+// process, place and focused control, its controls' classes, texts, places and styles, their
 // accessible names, and a popup menu's items. Prints one JSON array.
 //   winprobe.exe [TITLE]   the visible top-level windows (only those titled TITLE)
 #include <windows.h>
@@ -116,6 +116,15 @@ RECT PlaceIn(HWND Parent, HWND Window) {
   return R;
 }
 
+// The window of the top-level window's thread that has the keyboard focus
+// (null when the thread has none, or the focus is outside the window).
+HWND FocusOf(HWND Window) {
+  GUITHREADINFO Info{};
+  Info.cbSize = sizeof Info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(Window, nullptr), &Info) || !Info.hwndFocus) return nullptr;
+  return Info.hwndFocus == Window || IsChild(Window, Info.hwndFocus) ? Info.hwndFocus : nullptr;
+}
+
 std::string Describe(HWND Window) {
   DWORD Process = 0;
   GetWindowThreadProcessId(Window, &Process);
@@ -127,14 +136,16 @@ std::string Describe(HWND Window) {
                     ", \"pid\": " + std::to_string(Process) + ", \"rect\": " + Rect(Frame) +
                     ", \"client\": " + Rect(Client) +
                     ", \"enabled\": " + (IsWindowEnabled(Window) ? "true" : "false") +
-                    ", \"foreground\": " + (GetForegroundWindow() == Window ? "true" : "false");
+                    ", \"foreground\": " + (GetForegroundWindow() == Window ? "true" : "false") +
+                    ", \"focus\": " + std::to_string(reinterpret_cast<UINT_PTR>(FocusOf(Window)));
   if (ClassOf(Window) == L"#32768") Out += ", \"menu\": " + MenuItems(Window);
   TChildren Children;
   EnumChildWindows(Window, AddChild, reinterpret_cast<LPARAM>(&Children));
   Out += ", \"children\": [";
   for (size_t I = 0; I < Children.List.size(); ++I) {
     const HWND Child = Children.List[I];
-    Out += std::string(I ? ",\n  " : "\n  ") + "{\"class\": " + Json(ClassOf(Child)) +
+    Out += std::string(I ? ",\n  " : "\n  ") + "{\"hwnd\": " + std::to_string(reinterpret_cast<UINT_PTR>(Child)) +
+           ", \"class\": " + Json(ClassOf(Child)) +
            ", \"id\": " + std::to_string(GetDlgCtrlID(Child)) +
            ", \"parent\": " + std::to_string(reinterpret_cast<UINT_PTR>(GetParent(Child))) + ", \"text\": " + Json(TextOf(Child)) +
            ", \"rect\": " + Rect(PlaceIn(Window, Child)) +

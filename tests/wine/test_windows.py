@@ -84,7 +84,9 @@ class WindowsTest(unittest.TestCase):
 
     def test_keyboard_only(self):
         # The focus starts in Edit1; Tab goes to "kreiraj", the space bar presses it.
-        xdo("type", "--delay", "2", "9")
+        form = self.niz.form()
+        self.assertEqual(form["focus"], self.niz.control("Edit1", form)["hwnd"])
+        self.niz.type("9")
         self.niz.key("Tab", "space")
         self.niz.sync()
         drawn = parse_list(self.niz.read("Edit2"), leading=3)
@@ -153,7 +155,7 @@ class WindowsTest(unittest.TestCase):
     def type_and_paste_into_edit4(self):
         """A typed run and a paste: two steps of the box's history."""
         self.niz.click("Edit4")
-        xdo("type", "--delay", "2", "12")
+        self.niz.type("12")
         self.niz.sync()
         set_clipboard("34")
         self.niz.key("ctrl+v")

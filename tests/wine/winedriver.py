@@ -11,6 +11,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import nizdriver  # noqa: E402
+from Xlib import X  # noqa: E402
+from Xlib.error import BadWindow  # noqa: E402
 from nizdriver import CONTROLS, wait_for  # noqa: E402
 
 PROBE = os.environ.get("NIZ_WINPROBE", "build-windows/tests/wine/winprobe.exe")
@@ -43,6 +45,28 @@ class WineNiz(nizdriver.Niz):
         window = d.create_resource_object("window", self.wid)
         at = window.translate_coords(d.screen().root, 0, 0)
         return -at.x, -at.y
+
+    def has_the_keyboard(self):
+        """Whether X gives keys to the form or its error box. Wine takes the
+        focus itself when the window manager offers it (WM_TAKE_FOCUS), once
+        the program reads its events: until then, on a loaded machine, keys go
+        to the window manager's own window and are lost."""
+        focus = nizdriver._display().get_input_focus().focus
+        if isinstance(focus, int) or focus.id in (X.NONE, X.PointerRoot):
+            return False
+        try:
+            return focus.id == self.wid or focus.get_wm_name() == self.title
+        except BadWindow:  # gone since it was asked
+            return False
+
+    def key(self, *keys):
+        wait_for(self.has_the_keyboard, what="the program to have the keyboard")
+        super().key(*keys)
+
+    def type(self, text):
+        """Types text as keys into the window that has the focus."""
+        wait_for(self.has_the_keyboard, what="the program to have the keyboard")
+        nizdriver.xdo("type", "--delay", "2", "--", text)
 
     def form(self):
         forms = [w for w in probe("Form1") if w["class"] != MESSAGE_BOX_CLASS]
