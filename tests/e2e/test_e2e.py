@@ -33,9 +33,9 @@ def general_text(value, sep="."):
     return sign + text + "E" + ("-" if e - 1 < 0 else "") + str(abs(e - 1))
 
 
-class ProgramTest(unittest.TestCase):
-    def setUp(self):
-        self.niz = Niz(EXE)
+class ProgramSteps:
+    """The steps every end-to-end case takes with the program in self.niz, on
+    either platform's build."""
 
     def tearDown(self):
         self.niz.kill()
@@ -47,6 +47,11 @@ class ProgramTest(unittest.TestCase):
     def run_item(self, index):
         self.niz.select_item(index)
         self.niz.press("Button2")
+
+
+class ProgramTest(ProgramSteps, unittest.TestCase):
+    def setUp(self):
+        self.niz = Niz(EXE)
 
     def expect_error(self, message, key="Return"):
         box = self.niz.error_box()

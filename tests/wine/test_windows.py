@@ -35,20 +35,9 @@ class WineProgramTest(test_e2e.ProgramTest):
         self.niz = WineNiz(EXE)
 
 
-class WindowsTest(unittest.TestCase):
+class WindowsTest(test_e2e.ProgramSteps, unittest.TestCase):
     def setUp(self):
         self.niz = WineNiz(EXE)
-
-    def tearDown(self):
-        self.niz.kill()
-
-    def create(self, count_text):
-        self.niz.type_into("Edit1", count_text)
-        self.niz.press("Button1")
-
-    def run_item(self, index):
-        self.niz.select_item(index)
-        self.niz.press("Button2")
 
     def test_the_window_is_made_of_the_systems_controls_in_their_places(self):
         form = self.niz.form()
