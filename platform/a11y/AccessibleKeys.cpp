@@ -10,6 +10,7 @@
 
 #include "platform/a11y/AccessibleNodes.h"
 #include "platform/a11y/KeyBreaker.h"
+#include "platform/forms/Utf8.h"
 
 namespace Accessibility::detail {
 
@@ -33,24 +34,6 @@ void RemoveKeyListener(guint Id) {
   std::erase_if(KeyListeners, [Id](const TKeyListener& L) { return L.Id == Id; });
 }
 
-void AppendUtf8(std::string& Out, char32_t C) {
-  if (C < 0x80) {
-    Out += static_cast<char>(C);
-  } else if (C < 0x800) {
-    Out += static_cast<char>(0xC0 | (C >> 6));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += static_cast<char>(0xE0 | (C >> 12));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (C >> 18));
-    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  }
-}
-
 // What a key event says it is: the character its symbol types (on its
 // release too), or else the symbol's name ("Tab", "Shift_L"), as GTK words its
 // key events.
@@ -63,7 +46,7 @@ std::string KeyString(const TKey& Key) {
   else if (Key.Symbol > 0x010000A0 && Key.Symbol <= 0x0110FFFF)
     C = static_cast<char32_t>(Key.Symbol - 0x01000000);
   std::string Out;
-  if (C != 0 && !(C >= 0xD800 && C <= 0xDFFF)) AppendUtf8(Out, C);
+  if (C != 0 && !(C >= 0xD800 && C <= 0xDFFF)) forms::Utf8Append(Out, C);
   else Out = Key.Name;
   return Out;
 }
