@@ -6,6 +6,7 @@
 
 #include "numbers/Numbers.h"
 #include "platform/forms/Screen.h"
+#include "window/ListViews.h"
 
 TForm1* Form1 = nullptr;
 
@@ -47,17 +48,16 @@ const TPublished TForm1::Published = TPublished()
     .Method("Button2Click", &TForm1::Button2Click);
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
-  // Appending element by element through the control would be quadratic; the
-  // text is built once with the same result: one space, then the list. The new
-  // array is kept only once its list is shown, so that a list that cannot be had
-  // leaves the previous array and its list together.
+  // The list is shown as a view of the drawn values, never made whole: one
+  // space, then the list. The new array is kept only once its list is shown,
+  // so that a list that cannot be had leaves the previous array and its list
+  // together.
   const std::string CountText = Edit1->Text();
   int32_t Count = 0;
   const TBusyCursor Busy(TryStrToInt(CountText, Count) ? Count : 0);
-  CreateElements(CountText, [this](std::span<const int32_t> NewElements) {
-    std::string List = " ";
-    AppendListText(List, NewElements);
-    Edit2->SetText(std::move(List));
+  CreateDrawnElements(CountText, [this](std::span<const int32_t> /*NewElements*/,
+                                        const std::shared_ptr<const TDrawnList>& Drawn) {
+    Edit2->SetList(DrawnListView(" ", Drawn));
   });
 }
 
@@ -67,7 +67,7 @@ void TForm1::Button2Click(TObject* /*Sender*/) {
   if (Item == 0) {
     Edit3->SetText("");
     SortDescending();
-    Edit3->SetText(ListText(Elements));
+    Edit3->SetList(SortedListView(Elements));
   }
   if (Item == 1) Edit4->SetText(IntToStr(SumDivisibleBy3AtEvenIndices()));
   if (Item == 2) Edit5->SetText(IntToStr(MaxAtEvenIndices()));

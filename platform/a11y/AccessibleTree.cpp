@@ -76,7 +76,9 @@ bool Alive(const TNode& N) {
 }
 
 Fl_Input_* InputOf(const TNode& N) {
-  return N.Kind == TNodeKind::Edit && N.Control != nullptr ? static_cast<Fl_Input_*>(N.Control->Handle()) : nullptr;
+  if (N.Kind != TNodeKind::Edit || N.Control == nullptr || static_cast<const TEdit*>(N.Control)->IsListBox())
+    return nullptr;
+  return static_cast<Fl_Input_*>(N.Control->Handle());
 }
 
 std::string_view TextOf(const TNode& N) {

@@ -13,6 +13,10 @@
 
 #include "platform/rtl/SysUtils.h"
 
+namespace forms {
+class TListText;
+}
+
 class TObject {
  public:
   virtual ~TObject() = default;
@@ -151,6 +155,12 @@ class TEdit : public TControl {
   // raises, the box keeps its previous text.
   std::string Text() const;
   void SetText(std::string Value);
+  // Shows a list without making its text: from then on the box is a list box
+  // of the library's own, which reads only what it draws, copies or is asked
+  // for, and keeps the user's edits over the list. Text() is what it shows,
+  // as for any text; SetText keeps it a list box.
+  void SetList(std::shared_ptr<const forms::TListText> List);
+  bool IsListBox() const noexcept { return ListBox_; }
   bool SetProperty(std::string_view Name, const TPropertyValue& Value) override;
   bool TakeFocus() override;
 
@@ -159,7 +169,11 @@ class TEdit : public TControl {
 
  private:
   friend class TEditWidget;
+  // The box's widget replaced by the list box, with the same place, font,
+  // colour and focus.
+  void BecomeListBox();
   std::string Held_;  // the text the box shows until it is edited
+  bool ListBox_ = false;
 };
 
 class TButton : public TControl {

@@ -1,5 +1,7 @@
-// TEdit: a single-line edit box of any length that keeps a paste's first line exactly.
+// TEdit: a single-line edit box of any length that keeps a paste's first line
+// exactly, and, once it shows a list, the list box of the library's own.
 #include <FL/Fl.H>
+#include <FL/Fl_Group.H>
 
 #include <climits>
 #include <string>
@@ -8,6 +10,7 @@
 #include "platform/forms/fltk/EditGuard.h"
 #include "platform/forms/fltk/EditInput.h"
 #include "platform/forms/fltk/Internal.h"
+#include "platform/forms/fltk/ListInput.h"
 #include "platform/forms/x11/X11Clipboard.h"
 
 // A single-line input without FLTK's length cap, whose paste keeps the first
@@ -40,6 +43,28 @@ class TEditWidget : public forms::TEditInput {
   TEdit* Owner_;
 };
 
+namespace {
+
+// The list box, telling the accessibility layer of every change an event can
+// make, as the other boxes do.
+class TListWidget final : public forms::TListInput {
+ public:
+  explicit TListWidget(TEdit* Owner) : Owner_(Owner) {}
+  int handle(int Event) override {
+    const bool MayEdit = Event == FL_KEYBOARD || Event == FL_SHORTCUT || Event == FL_PUSH || Event == FL_DRAG ||
+                         Event == FL_RELEASE || Event == FL_DND_RELEASE || Event == FL_PASTE;
+    if (MayEdit) Accessibility::EditChanging(*Owner_, false);
+    const int Done = TListInput::handle(Event);
+    if (MayEdit) Accessibility::EditChanged(*Owner_, false);
+    return Done;
+  }
+
+ private:
+  TEdit* Owner_;
+};
+
+}  // namespace
+
 TEdit::TEdit(TComponent* Owner) : TControl(Owner) {
   auto* Input = forms::MakeWidget<TEditWidget>(this);
   Input->box(FL_DOWN_BOX);
@@ -50,11 +75,19 @@ TEdit::TEdit(TComponent* Owner) : TControl(Owner) {
 }
 
 std::string TEdit::Text() const {
+  if (ListBox_) return forms::WidgetAs<TListWidget>(*this).Content().Table().Text();
   const auto& Input = forms::WidgetAs<TEditWidget>(*this);
   return std::string(Input.value(), static_cast<size_t>(Input.size()));
 }
 
 void TEdit::SetText(std::string Value) {
+  if (ListBox_) {
+    auto& Box = forms::WidgetAs<TListWidget>(*this);
+    Accessibility::EditChanging(*this, true);
+    Box.SetText(Value);
+    Accessibility::EditChanged(*this, true);
+    return;
+  }
   if (Value.size() > static_cast<size_t>(INT_MAX)) throw EOutOfMemory();
   auto& Input = forms::WidgetAs<TEditWidget>(*this);
   Accessibility::EditChanging(*this, true);
@@ -67,7 +100,54 @@ void TEdit::SetText(std::string Value) {
   Accessibility::EditChanged(*this, true);
 }
 
+void TEdit::SetList(std::shared_ptr<const forms::TListText> List) {
+  if (!ListBox_) BecomeListBox();
+  auto& Box = forms::WidgetAs<TListWidget>(*this);
+  Accessibility::EditChanging(*this, true);
+  Box.SetView(std::move(List));
+  Accessibility::EditChanged(*this, true);
+}
+
+void TEdit::BecomeListBox() {
+  auto* Old = forms::WidgetOf(*this);
+  auto* Box = forms::MakeWidget<TListWidget>(this);
+  Box->box(Old->box());
+  Box->resize(Old->x(), Old->y(), Old->w(), Old->h());
+  Box->color(Old->color(), Old->selection_color());
+  Box->labelfont(Old->labelfont());
+  Box->labelsize(Old->labelsize());
+  Box->labelcolor(Old->labelcolor());
+  Box->textfont(Old->labelfont());
+  Box->textsize(Old->labelsize());
+  Box->textcolor(Old->labelcolor());
+  if (!Old->visible()) Box->hide();
+  if (!Old->active()) Box->deactivate();
+  const bool Focused = Fl::focus() == Old;
+  // The accessibility layer reads the box through its control: it hears of
+  // the new widget as a change of the whole text.
+  Accessibility::EditChanging(*this, true);
+  if (Fl_Group* Parent = Old->parent()) {
+    Parent->insert(*Box, Parent->find(Old));
+    Parent->remove(Old);
+  }
+  Handle_ = Box;
+  ListBox_ = true;
+  std::string().swap(Held_);
+  Fl::delete_widget(Old);
+  if (Focused) Box->take_focus();
+  Box->redraw();
+  Accessibility::EditChanged(*this, true);
+}
+
 void Accessibility::ReplaceEditText(TEdit& Edit, int From, int To, std::string_view Text) {
+  if (Edit.IsListBox()) {
+    auto& Box = forms::WidgetAs<TListWidget>(Edit);
+    EditChanging(Edit, false);
+    Box.Select(static_cast<uint64_t>(From), static_cast<uint64_t>(To));
+    Box.ReplaceSelection(Text, forms::TEditKind::Other);
+    EditChanged(Edit, false);
+    return;
+  }
   if (Text.size() > static_cast<size_t>(INT_MAX)) throw EOutOfMemory();
   auto& Input = forms::WidgetAs<TEditWidget>(Edit);
   EditChanging(Edit, false);
@@ -78,13 +158,16 @@ void Accessibility::ReplaceEditText(TEdit& Edit, int From, int To, std::string_v
 
 void TEdit::ApplyFont() {
   TControl::ApplyFont();
-  auto& Input = forms::WidgetAs<TEditWidget>(*this);
-  Input.textfont(Input.labelfont());
-  Input.textsize(Input.labelsize());
-  Input.textcolor(Input.labelcolor());
+  auto Apply = [](auto& Box) {
+    Box.textfont(Box.labelfont());
+    Box.textsize(Box.labelsize());
+    Box.textcolor(Box.labelcolor());
+  };
+  if (ListBox_) Apply(forms::WidgetAs<TListWidget>(*this));
+  else Apply(forms::WidgetAs<TEditWidget>(*this));
 }
 
 bool TEdit::TakeFocus() {
-  Fl_Widget& W = forms::WidgetAs<TEditWidget>(*this);
+  Fl_Widget& W = *forms::WidgetOf(*this);
   return forms::CanFocus(W) && W.take_focus() != 0;
 }

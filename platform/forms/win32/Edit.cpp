@@ -3,6 +3,7 @@
 // with EOutOfMemory and keeps the text it had.
 #include <string>
 
+#include "platform/forms/ListText.h"
 #include "platform/forms/Utf8.h"
 #include "platform/forms/win32/Win32.h"
 
@@ -51,3 +52,8 @@ bool TEdit::TakeFocus() {
 }
 
 void TEdit::ApplyFont() { TControl::ApplyFont(); }
+
+void TEdit::SetList(std::shared_ptr<const forms::TListText> List) {
+  // The system's box takes the list's whole text.
+  SetText(List->Text(0, List->Length()));
+}
