@@ -283,6 +283,8 @@ class TForm : public TControl {
  private:
   // Places a control of the description on the form, after the others.
   void InsertControl(TControl* Control);
+  // The form's colour to the controls that take their parent's, which stay so.
+  void PassColorToControls();
   static void FitFrame(void* Form);
   // The backend's window of the form, where it needs the form's own state.
   friend struct TFormDriver;

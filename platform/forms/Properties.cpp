@@ -83,6 +83,14 @@ bool TRadioGroup::SetProperty(std::string_view Name, const TPropertyValue& Value
 
 void TRadioGroup::Loaded() { SetItemIndex(LoadedItemIndex_); }
 
+void TForm::PassColorToControls() {
+  for (TControl* C : Controls_)
+    if (C->ParentColor()) {
+      C->SetColor(Color_);
+      C->SetParentColor(true);
+    }
+}
+
 bool TForm::SetProperty(std::string_view Name, const TPropertyValue& Value) {
   if (TControl::SetProperty(Name, Value)) return true;
   if (Name == "Caption") SetCaption(Value.AsString());

@@ -161,11 +161,7 @@ void TForm::ApplyBounds() {
 
 void TForm::ApplyColor() {
   TControl::ApplyColor();
-  for (TControl* C : Controls_)
-    if (C->ParentColor()) {
-      C->SetColor(Color_);
-      C->SetParentColor(true);
-    }
+  PassColorToControls();
 }
 
 void TForm::ApplyFont() {
