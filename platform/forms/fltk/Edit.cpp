@@ -58,6 +58,10 @@ class TListWidget final : public forms::TListInput {
     if (MayEdit) Accessibility::EditChanging(*Owner_, false);
     const int Done = TListInput::handle(Event);
     if (MayEdit) Accessibility::EditChanged(*Owner_, false);
+    // Tab into the box selects all of it, as into the other boxes, the caret
+    // at the start: the list is shown, and a screen reader reads it, from its
+    // first line, whatever its length.
+    if (Event == FL_FOCUS && Fl::event_key() == FL_Tab) Select(Length(), 0);
     return Done;
   }
 
