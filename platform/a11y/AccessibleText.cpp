@@ -188,7 +188,7 @@ TRange Shifted(TRange P, size_t Base) { return {P.first + Base, P.second + Base}
 // on each side, where a word is cut.
 TRange WindowedWord(const TTextSource& T, size_t At, TBoundary B, TWhere Where) {
   const size_t N = T.Size();
-  for (size_t Half = 256;; Half *= 2) {
+  for (size_t Half = 64;; Half *= 2) {
     size_t Base = At > Half ? At - Half : 0;
     const std::string W = Window(T, Base, std::min(N, At + Half));
     const size_t End = Base + W.size();

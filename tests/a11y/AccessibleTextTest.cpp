@@ -253,10 +253,10 @@ size_t LineStartTheSlowWay(const std::string& S, size_t K) {
 }
 
 TEST(TextPiece, ReadThroughAWindowWordsAreTheWholeTextsWords) {
-  // Words around the window's first sizes (256 bytes each side, doubling),
+  // Words around the window's first sizes (64 bytes each side, doubling),
   // runs of white space, characters of two and three bytes inside words.
   std::string Text = "  ";
-  for (const size_t Length : {1, 200, 255, 256, 257, 300, 511, 512, 513, 1000, 1023, 1025, 3000, 5000, 2})
+  for (const size_t Length : {1, 63, 64, 65, 127, 129, 200, 255, 256, 257, 511, 513, 1000, 1025, 3000, 5000, 2})
     for (const char* Gap : {" ", "   ", "\t "}) {
       for (size_t I = 0; I < Length; ++I) Text += I % 97 == 50 ? "\xC5\xA1" : I % 131 == 70 ? "\xE2\x82\xAC" : "7";
       Text += Gap;
