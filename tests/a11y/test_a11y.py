@@ -649,6 +649,25 @@ class AccessibilityTest(unittest.TestCase):
                 self.assertEqual(t.getOffsetAtPoint(x1 + 1, y0 + h0 // 2, coords), 4)
                 self.assertEqual(list(t.getCharacterExtents(n // 2, coords)), [box.x, box.y, box.width, box.height])
 
+    def test_tab_into_the_list_box_selects_it_all_the_caret_at_its_start(self):
+        # A reader reads the line at the caret first: a long list from its start.
+        self.create(1_000_000, read=False)
+        t = self.edit2.queryText()
+        n = t.characterCount
+        self.assertTrue(t.setCaretOffset(n // 2))
+        box = self.edit1.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.xdo("mousemove", box.x + box.width - 3, box.y + box.height // 2, "click", "1")
+        pump_until(lambda: "focused" in states(self.edit1), what="the count box focused")
+        self.xdo("key", "Tab", "Tab")
+        pump_until(lambda: "focused" in states(self.edit2), what="the list focused")
+        self.assertEqual((t.caretOffset, t.getNSelections(), t.getSelection(0)), (0, 1, (0, n)))
+        line, start, end = t.getTextAtOffset(t.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)
+        self.assertEqual((start, line[:3]), (0, "   "))
+        # A click to end with: a focus given later is no longer taken as Tab's.
+        box = self.edit2.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.xdo("mousemove", box.x + 10, box.y + box.height // 2, "click", "1")
+        pump_until(lambda: t.getNSelections() == 0, what="the click")
+
     def test_the_list_box_is_edited_through_editable_text_and_by_keys(self):
         for count in (10_000, 1_000_000):
             with self.subTest(count=count):
