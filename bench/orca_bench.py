@@ -33,8 +33,9 @@ def xdo(*args):
 
 
 def run(session, command, count, reps, list_of):
-    """One program, one Orca: the seconds from each Tab into the list to the
-    first words spoken after it (not the key's own echo), and those words."""
+    """One program, one Orca: the list's start and its length in characters,
+    the seconds from each Tab into the list to the first words spoken after it
+    (not the key's own echo), and those words."""
     import pyatspi
     home = tempfile.mkdtemp(prefix="niz-home-")
     proc = subprocess.Popen(command, env=dict(session.env, HOME=home, LC_ALL="C.UTF-8"),
@@ -52,7 +53,7 @@ def run(session, command, count, reps, list_of):
         for key in ("Tab", "space"):
             xdo("key", key)
             time.sleep(1)
-        text = wait_for(lambda: list_of(app), 120, "the list")
+        text, chars = wait_for(lambda: list_of(app), 120, "the list")
         gap = 1.5 if count <= 10**5 else 3.0  # Orca's own work after the words grows with the text
         tabs = []  # (Tab into the list, Shift+Tab out of it)
         for _ in range(reps):
@@ -80,12 +81,13 @@ def run(session, command, count, reps, list_of):
         if after:
             delays.append(after[0][0] - start)
             words.append(after[0][1])
-    return text, delays, words
+    return text, chars, delays, words
 
 
 def edit2_text(app):
+    # A read gives at most a megabyte of the list at once: its length is asked.
     t = app[0][3].queryText()
-    return t.getText(0, -1) if t.characterCount > 0 else None
+    return (t.getText(0, -1), t.characterCount) if t.characterCount > 0 else None
 
 
 def gtk_list_text(app):
@@ -97,7 +99,7 @@ def gtk_list_text(app):
         except NotImplementedError:
             continue
         if t.characterCount > 1000:
-            best = t.getText(0, -1)
+            best = (t.getText(0, -1), t.characterCount)
     return best
 
 
@@ -109,8 +111,8 @@ def pyatspi_walk(acc):
             yield from pyatspi_walk(child)
 
 
-def row(who, count, text, delays, words, reps):
-    return {"who": who, "count": count, "chars": len(text), "reps": reps, "heard": len(delays),
+def row(who, count, chars, delays, words, reps):
+    return {"who": who, "count": count, "chars": chars, "reps": reps, "heard": len(delays),
             "median_s": statistics.median(delays) if delays else None, "delays_s": delays,
             "first_words": words[0][:80] if words else ""}
 
@@ -138,21 +140,22 @@ def main(argv):
 
 def measure(session, exe, counts, reps, rows):
     # niz's own list of 10^4 first, then the GTK window holding the same text.
-    text, delays, words = run(session, [exe], GTK_COUNT, reps, edit2_text)
-    rows.append(row("niz", GTK_COUNT, text, delays, words, reps))
+    text, chars, delays, words = run(session, [exe], GTK_COUNT, reps, edit2_text)
+    assert len(text) == chars, "the list of 10^4 is not read whole"
+    rows.append(row("niz", GTK_COUNT, chars, delays, words, reps))
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
         f.write(text)
     try:
         gtk = ["/usr/bin/python3", os.path.join(HERE, "gtk_form.py"), f.name]
-        gtext, delays, words = run(session, gtk, GTK_COUNT, reps, gtk_list_text)
+        gtext, gchars, delays, words = run(session, gtk, GTK_COUNT, reps, gtk_list_text)
         assert gtext == text, "the GTK entry does not hold niz's list"
-        rows.append(row("gtk", GTK_COUNT, gtext, delays, words, reps))
+        rows.append(row("gtk", GTK_COUNT, gchars, delays, words, reps))
     finally:
         os.unlink(f.name)
     for count in counts:
         if count != GTK_COUNT:
-            text, delays, words = run(session, [exe], count, reps, edit2_text)
-            rows.append(row("niz", count, text, delays, words, reps))
+            _, chars, delays, words = run(session, [exe], count, reps, edit2_text)
+            rows.append(row("niz", count, chars, delays, words, reps))
 
 
 if __name__ == "__main__":

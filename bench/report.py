@@ -178,6 +178,11 @@ def main(argv):
             t.add("a screen reader's read of 5 characters and the word at any offset of the 10^7 list (39 MB)",
                   f"{q * 1000:.3g} µs", f"one copy of the whole text, {ms(copy)} ms",
                   f"{times(copy / q)} faster", "well under 1 ms, no whole-text copy", q < 0.1)
+        box = medians.get("BM_TextQuery_ListBox")
+        if box and copy:
+            t.add("the same read through the list box's model (a view of the 10^7 values, 1,000 keys typed into it)",
+                  f"{box * 1000:.3g} µs", f"one copy of the whole text, {ms(copy)} ms",
+                  f"{times(copy / box)} faster", "well under 1 ms, no whole-text copy", box < 0.1)
 
     orca_path = os.path.join(results, "orca.json")
     if os.path.exists(orca_path):

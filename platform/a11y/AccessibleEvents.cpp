@@ -34,15 +34,19 @@ namespace {
 // there to be read. A list of millions of elements stays out of the bus.
 constexpr size_t EventTextBytes = 64 * 1024;
 
-void TextSignal(TNode& N, bool Insert, bool ByProgram, size_t At, size_t Chars, std::string_view Text) {
+// Text told with a change: at most EventTextBytes of it, read from the box.
+std::string EventText(const TTextBox& Box, uint64_t From, uint64_t To) {
+  return ReadText(Box, From, To, EventTextBytes);
+}
+
+void TextSignal(TNode& N, bool Insert, bool ByProgram, uint64_t At, uint64_t Chars, std::string_view Text) {
   if (Chars == 0) return;
   std::string Shown(Text.substr(0, EventTextBytes));
-  while (Shown.size() < Text.size() && !Shown.empty() && (static_cast<unsigned char>(Text[Shown.size()]) & 0xC0) == 0x80)
-    Shown.pop_back();
+  if (Shown.size() < Text.size()) Shown.resize(WholeCharacters(Shown));
   const char* Name = Insert ? (ByProgram ? "text-insert::system" : "text-insert")
                             : (ByProgram ? "text-remove::system" : "text-remove");
-  g_signal_emit_by_name(N.Object, Name, static_cast<gint>(std::min<size_t>(At, INT_MAX)),
-                        static_cast<gint>(std::min<size_t>(Chars, INT_MAX)), Shown.c_str());
+  g_signal_emit_by_name(N.Object, Name, static_cast<gint>(std::min<uint64_t>(At, INT_MAX)),
+                        static_cast<gint>(std::min<uint64_t>(Chars, INT_MAX)), Shown.c_str());
 }
 
 // The caret and the selection, told when they moved. A box that has just
@@ -50,19 +54,50 @@ void TextSignal(TNode& N, bool Insert, bool ByProgram, size_t At, size_t Chars, 
 // reads the box and its selection then), and a selection of a whole long list
 // told again would make Orca compare every offset of it, for seconds.
 void CaretMoved(TNode& N, bool TellSelection = true) {
-  const Fl_Input_* Input = InputOf(N);
-  if (Input == nullptr) return;
-  const std::string_view Text = TextOf(N);
+  const TTextBox* Box = BoxOf(N);
+  if (Box == nullptr) return;
+  const uint64_t Caret = Box->Caret(), Mark = Box->Anchor();
   // The selection first, then the caret, in the order GTK tells them.
-  if (TellSelection && (Input->position() != Input->mark() || N.Caret != N.Mark) &&
-      (Input->position() != N.Caret || Input->mark() != N.Mark))
+  if (TellSelection && (Caret != Mark || N.Caret != N.Mark) && (Caret != N.Caret || Mark != N.Mark))
     g_signal_emit_by_name(N.Object, "text-selection-changed");
-  if (Input->position() != N.Caret) {
-    g_signal_emit_by_name(N.Object, "text-caret-moved",
-                          static_cast<gint>(N.Index.CharOf(Text, static_cast<size_t>(Input->position()))));
+  if (Caret != N.Caret)
+    g_signal_emit_by_name(N.Object, "text-caret-moved", static_cast<gint>(std::min<uint64_t>(Box->CharOf(Caret), INT_MAX)));
+  N.Caret = Caret;
+  N.Mark = Mark;
+}
+
+// How far the new text of a box agrees with Old from the start, and from the
+// end (not into the first Start bytes), read a chunk at a time.
+constexpr size_t CompareChunk = 64 * 1024;
+uint64_t SamePrefix(std::string_view Old, const TTextBox& Box, uint64_t Shorter) {
+  std::string Chunk;
+  for (uint64_t At = 0; At < Shorter;) {
+    Chunk.resize(static_cast<size_t>(std::min<uint64_t>(CompareChunk, Shorter - At)));
+    Box.Read(At, At + Chunk.size(), Chunk.data());
+    for (size_t I = 0; I < Chunk.size(); ++I)
+      if (Old[At + I] != Chunk[I]) return At + I;
+    At += Chunk.size();
   }
-  N.Caret = Input->position();
-  N.Mark = Input->mark();
+  return Shorter;
+}
+uint64_t SameSuffix(std::string_view Old, const TTextBox& Box, uint64_t Most) {
+  const uint64_t NewSize = Box.Length();
+  std::string Chunk;
+  for (uint64_t Same = 0; Same < Most;) {
+    Chunk.resize(static_cast<size_t>(std::min<uint64_t>(CompareChunk, Most - Same)));
+    // The chunk ends Same bytes before the end of the new text.
+    Box.Read(NewSize - Same - Chunk.size(), NewSize - Same, Chunk.data());
+    for (size_t I = 0; I < Chunk.size(); ++I)
+      if (Old[Old.size() - 1 - Same - I] != Chunk[Chunk.size() - 1 - I]) return Same + I;
+    Same += Chunk.size();
+  }
+  return Most;
+}
+
+bool ContinuesAt(const TTextBox& Box, uint64_t At) {
+  char C = 0;
+  Box.Read(At, At + 1, &C);
+  return (static_cast<unsigned char>(C) & 0xC0) == 0x80;
 }
 
 TNode* EditNode(TEdit& Edit) {
@@ -135,85 +170,84 @@ class TLayer final : public TListener {
  public:
   void EditChanging(TEdit& Edit, bool Whole) override {
     TNode* N = EditNode(Edit);
-    if (N == nullptr || Stopped) return;
-    Fl_Input_* Input = InputOf(*N);
-    const std::string_view Text = TextOf(*N);
-    N->OldSize = Text.size();
-    N->OldChars = N->Index.CharCount(Text);
-    N->OldPosition = Input->position();
-    N->OldMark = Input->mark();
+    TTextBox* Box = N != nullptr && !Stopped ? BoxOf(*N) : nullptr;
+    if (Box == nullptr) return;
+    N->OldSize = Box->Length();
+    N->OldChars = Box->Chars();
+    N->OldPosition = Box->Caret();
+    N->OldMark = Box->Anchor();
     N->HaveCapture = false;
     if (Whole) {
       // The program replaces all of it: told while the old text is still there.
-      TextSignal(*N, false, true, 0, N->OldChars, Text);
+      TextSignal(*N, false, true, 0, N->OldChars, EventText(*Box, 0, N->OldSize));
       return;
     }
-    Input->clear_changed();
-    const size_t From = static_cast<size_t>(std::min(N->OldPosition, N->OldMark));
-    const size_t To = static_cast<size_t>(std::max(N->OldPosition, N->OldMark));
-    if (Text.size() <= WholeCopyBytes) {
+    WidgetOf(*N)->clear_changed();
+    const uint64_t From = std::min(N->OldPosition, N->OldMark);
+    const uint64_t To = std::max(N->OldPosition, N->OldMark);
+    if (N->OldSize <= WholeCopyBytes) {
       N->CapturedFrom = 0;
-      N->Captured.assign(Text);
+      N->Captured = ReadText(*Box, 0, N->OldSize, WholeCopyBytes);
       N->HaveCapture = true;
     } else if (To - From <= WholeCopyBytes) {
       N->CapturedFrom = From > ContextBytes ? From - ContextBytes : 0;
-      N->Captured.assign(Text.substr(N->CapturedFrom, To + ContextBytes - N->CapturedFrom));
+      N->Captured = ReadText(*Box, N->CapturedFrom, To + ContextBytes, WholeCopyBytes + 2 * ContextBytes);
       N->HaveCapture = true;
     }
   }
 
   void EditChanged(TEdit& Edit, bool Whole) override {
     TNode* N = EditNode(Edit);
-    if (N == nullptr || Stopped) return;
-    Fl_Input_* Input = InputOf(*N);
-    const std::string_view Text = TextOf(*N);
+    TTextBox* Box = N != nullptr && !Stopped ? BoxOf(*N) : nullptr;
+    if (Box == nullptr) return;
+    const uint64_t NewSize = Box->Length();
     if (Whole) {
       N->Index.Invalidate();
-      TextSignal(*N, true, true, 0, N->Index.CharCount(Text), Text);
+      TextSignal(*N, true, true, 0, Box->Chars(), EventText(*Box, 0, NewSize));
       CaretMoved(*N);
       return;
     }
-    if (!Input->changed()) return;
-    Input->clear_changed();
+    Fl_Widget* Widget = WidgetOf(*N);
+    if (!Widget->changed()) return;
+    Widget->clear_changed();
     // The changed bytes: [At, At + Removed) of the old text became
     // [At, At + Inserted) of the new one.
-    size_t At = 0, Removed = N->OldSize, Inserted = Text.size();
+    uint64_t At = 0, Removed = N->OldSize, Inserted = NewSize;
     if (Known.Edit == &Edit && Known.At + Known.Removed <= N->OldSize &&
-        N->OldSize - Known.Removed + Known.Inserted == Text.size()) {
+        N->OldSize - Known.Removed + Known.Inserted == NewSize) {
       At = Known.At, Removed = Known.Removed, Inserted = Known.Inserted;
     } else if (N->HaveCapture && N->CapturedFrom == 0 && N->Captured.size() == N->OldSize) {
       const std::string_view Old = N->Captured;
-      const size_t Shorter = std::min(Old.size(), Text.size());
-      while (At < Shorter && Old[At] == Text[At]) ++At;
-      size_t Same = 0;
-      while (Same < Shorter - At && Old[Old.size() - 1 - Same] == Text[Text.size() - 1 - Same]) ++Same;
+      const uint64_t Shorter = std::min<uint64_t>(Old.size(), NewSize);
+      At = SamePrefix(Old, *Box, Shorter);
+      uint64_t Same = SameSuffix(Old, *Box, Shorter - At);
       // Keep whole characters on both sides of the change.
-      while (At > 0 && At < Text.size() && (static_cast<unsigned char>(Text[At]) & 0xC0) == 0x80) --At;
-      while (Same > 0 && (static_cast<unsigned char>(Text[Text.size() - Same]) & 0xC0) == 0x80) --Same;
+      while (At > 0 && At < NewSize && ContinuesAt(*Box, At)) --At;
+      while (Same > 0 && ContinuesAt(*Box, NewSize - Same)) --Same;
       Removed = Old.size() - At - Same;
-      Inserted = Text.size() - At - Same;
+      Inserted = NewSize - At - Same;
     } else {
       // A long text: the change starts where the caret or the selection was
       // or now is, and ends at the new caret.
-      const auto Lo = static_cast<size_t>(std::min({N->OldPosition, N->OldMark, Input->position(), Input->mark()}));
-      const auto Hi = static_cast<size_t>(std::max(Input->position(), Input->mark()));
-      const long long Grown = static_cast<long long>(Text.size()) - static_cast<long long>(N->OldSize);
+      const uint64_t Lo = std::min({N->OldPosition, N->OldMark, Box->Caret(), Box->Anchor()});
+      const uint64_t Hi = std::max(Box->Caret(), Box->Anchor());
+      const long long Grown = static_cast<long long>(NewSize) - static_cast<long long>(N->OldSize);
       const long long Gone = static_cast<long long>(Hi - Lo) - Grown;
-      if (Hi >= Lo && Gone >= 0 && Lo + static_cast<size_t>(Gone) <= N->OldSize) {
-        At = Lo, Inserted = Hi - Lo, Removed = static_cast<size_t>(Gone);
+      if (Hi >= Lo && Gone >= 0 && Lo + static_cast<uint64_t>(Gone) <= N->OldSize) {
+        At = Lo, Inserted = Hi - Lo, Removed = static_cast<uint64_t>(Gone);
       }
     }
     std::string_view Lost;
     if (N->HaveCapture && At >= N->CapturedFrom && At + Removed <= N->CapturedFrom + N->Captured.size())
       Lost = std::string_view(N->Captured).substr(At - N->CapturedFrom, Removed);
-    N->Index.Replaced(Text, At, Removed, Inserted);
-    const size_t AtChar = N->Index.CharOf(Text, At);
-    const size_t InsertedChars = N->Index.CharOf(Text, At + Inserted) - AtChar;
-    const size_t NewChars = N->Index.CharCount(Text);
+    if (InputOf(*N) != nullptr) N->Index.Replaced(TextOf(*N), At, Removed, Inserted);
+    const uint64_t AtChar = Box->CharOf(At);
+    const uint64_t InsertedChars = Box->CharOf(At + Inserted) - AtChar;
+    const uint64_t NewChars = Box->Chars();
     const long long RemovedChars = static_cast<long long>(InsertedChars) + static_cast<long long>(N->OldChars) -
                                    static_cast<long long>(NewChars);
-    if (RemovedChars > 0) TextSignal(*N, false, false, AtChar, static_cast<size_t>(RemovedChars), Lost);
-    TextSignal(*N, true, false, AtChar, InsertedChars, Text.substr(At, Inserted));
+    if (RemovedChars > 0) TextSignal(*N, false, false, AtChar, static_cast<uint64_t>(RemovedChars), Lost);
+    TextSignal(*N, true, false, AtChar, InsertedChars, EventText(*Box, At, At + Inserted));
     N->Captured.clear();
     N->Captured.shrink_to_fit();
     N->HaveCapture = false;

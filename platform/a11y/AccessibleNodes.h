@@ -5,6 +5,7 @@
 #include <atk/atk.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,29 @@ enum class TNodeKind {
 
 struct TNode;
 
+// A box on FLTK's input as the layer reads it: its one string and the
+// node's character index of it.
+class TInputBox final : public TTextBox {
+ public:
+  explicit TInputBox(TNode& Node) : Node_(Node) {}
+  uint64_t Length() const override;
+  uint64_t Chars() const override;
+  uint64_t CharOf(uint64_t Byte) const override;
+  uint64_t ByteOf(uint64_t Char) const override;
+  void Read(uint64_t From, uint64_t To, char* Out) const override;
+  uint64_t Caret() const override;
+  uint64_t Anchor() const override;
+  void Select(uint64_t Anchor, uint64_t Caret) override;
+  bool Editable() const override;
+  TTextStyle Style() const override;
+  bool CharacterBox(uint64_t Byte, int& X, int& Width) const override;
+  uint64_t ByteAtX(int X) const override;
+  void Copy(uint64_t From, uint64_t To) override;
+
+ private:
+  TNode& Node_;
+};
+
 // The instance of every ATK type here: ATK's object and the node it shows.
 struct TAccessible {
   AtkObject Parent;
@@ -46,13 +70,15 @@ struct TNode {
   TMenuView* Menu = nullptr;  // an open menu's window, the menu and its rows
   std::string Name;  // what get_name handed out last
 
-  // An edit box: its offsets, and what it was before a change.
+  // An edit box: its offsets (on FLTK's input), the caret and the selection
+  // last told, and what it was before a change.
   TTextIndex Index;
-  int Caret = -1, Mark = -1;
-  size_t OldSize = 0, OldChars = 0;
-  int OldPosition = 0, OldMark = 0;
+  TInputBox Input{*this};
+  uint64_t Caret = UINT64_MAX, Mark = UINT64_MAX;
+  uint64_t OldSize = 0, OldChars = 0;
+  uint64_t OldPosition = 0, OldMark = 0;
   std::string Captured;  // old bytes [CapturedFrom, CapturedFrom + size)
-  size_t CapturedFrom = 0;
+  uint64_t CapturedFrom = 0;
   bool HaveCapture = false;
 
   int Checked = -2;  // a radio group: the item last told as checked
@@ -96,6 +122,15 @@ Fl_Widget* WidgetOf(const TNode& N);
 bool Alive(const TNode& N);
 Fl_Input_* InputOf(const TNode& N);
 std::string_view TextOf(const TNode& N);
+// An edit box's text, whichever widget shows it; null for any other node.
+TTextBox* BoxOf(TNode& N);
+// Bytes [From, To) of a box's text, at most Most of them (whole characters).
+std::string ReadText(const TTextBox& Box, uint64_t From, uint64_t To, size_t Most);
+
+// A read of a range gives at most this much of it, from its start: what a
+// screen reader asks of a box at once is bounded whatever the range, as a GTK
+// entry's whole text is; the rest is there to be read a piece at a time.
+inline constexpr size_t ReadBytes = size_t{1} << 20;
 TNode* FindNode(const Fl_Widget* W);
 int CheckedItem(const TNode& Group);
 bool Blocked(const TNode& N);

@@ -86,7 +86,7 @@ AtkStateSet* RefStateSet(AtkObject* Object) {
   }
   switch (N->Kind) {
     case TNodeKind::Edit:
-      if (!static_cast<Fl_Input_*>(W)->readonly()) atk_state_set_add_state(Set, ATK_STATE_EDITABLE);
+      if (TTextBox* Box = BoxOf(*N); Box != nullptr && Box->Editable()) atk_state_set_add_state(Set, ATK_STATE_EDITABLE);
       atk_state_set_add_state(Set, ATK_STATE_SINGLE_LINE);
       break;
     case TNodeKind::BoxButton:

@@ -2,6 +2,7 @@
 #include "platform/a11y/AccessibleText.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Accessibility {
 
@@ -130,64 +131,143 @@ size_t BoundaryAfter(std::string_view S, size_t I, TBoundary B) {
   return S.size();
 }
 
+using TRange = std::pair<size_t, size_t>;
+
+// Characters and words of S (a window of the text, whose ends count as the
+// text's) at At, a character's start.
+TRange CharPiece(std::string_view S, size_t At, TWhere Where) {
+  const size_t N = S.size();
+  auto Next = [&](size_t I) { return I < N ? I + CharLength(S, I) : N; };
+  if (Where == TWhere::Before) return At == 0 ? TRange{0, 0} : TRange{PreviousChar(S, At), At};
+  if (Where == TWhere::At) return {At, Next(At)};
+  return {Next(At), Next(Next(At))};
+}
+
+TRange WordPiece(std::string_view S, size_t At, TBoundary B, TWhere Where) {
+  const size_t N = S.size();
+  const size_t Start = BoundaryAtOrBefore(S, At, B);
+  const size_t End = At >= N ? N : BoundaryAfter(S, At, B);
+  if (Where == TWhere::At) return {Start, End};
+  if (Where == TWhere::Before) return Start == 0 ? TRange{0, 0} : TRange{BoundaryAtOrBefore(S, Start - 1, B), Start};
+  return End >= N ? TRange{N, N} : TRange{End, BoundaryAfter(S, End, B)};
+}
+
+std::string ReadRange(const TTextSource& T, size_t From, size_t To) {
+  std::string Out(To - From, '\0');
+  if (To > From) T.Read(From, To, Out.data());
+  return Out;
+}
+
+// An offset inside a character moves to its start (at most three bytes back).
+size_t CharStartAt(const TTextSource& T, size_t At) {
+  const size_t N = T.Size();
+  At = std::min(At, N);
+  if (At == 0 || At == N) return At;
+  const size_t From = At > 3 ? At - 3 : 0;
+  const std::string W = ReadRange(T, From, At + 1);
+  for (int Back = 0; Back < 3 && At > 0 && IsContinuation(static_cast<unsigned char>(W[At - From])); ++Back) --At;
+  return At;
+}
+
+// A window of [From, To) that begins and ends at characters' starts, unless
+// at the text's ends: Base is where it begins.
+std::string Window(const TTextSource& T, size_t& Base, size_t To) {
+  std::string W = ReadRange(T, Base, To);
+  size_t Skip = 0;
+  while (Base > 0 && Skip < 3 && Skip < W.size() && IsContinuation(static_cast<unsigned char>(W[Skip]))) ++Skip;
+  W.erase(0, Skip);
+  Base += Skip;
+  if (To < T.Size()) W.resize(WholeCharacters(W));
+  return W;
+}
+
+TRange Shifted(TRange P, size_t Base) { return {P.first + Base, P.second + Base}; }
+
+// A word found in a window is the text's when its ends lie inside the window
+// (or at the text's own ends); else the window doubles, up to WordReachBytes
+// on each side, where a word is cut.
+TRange WindowedWord(const TTextSource& T, size_t At, TBoundary B, TWhere Where) {
+  const size_t N = T.Size();
+  for (size_t Half = 64;; Half *= 2) {
+    size_t Base = At > Half ? At - Half : 0;
+    const std::string W = Window(T, Base, std::min(N, At + Half));
+    const size_t End = Base + W.size();
+    const TRange P = Shifted(WordPiece(W, At - Base, B, Where), Base);
+    const bool Inside = (Base == 0 || (P.first > Base && P.second > Base)) &&
+                        (End == N || (P.first < End && P.second < End));
+    if (Inside || Half >= WordReachBytes) return P;
+  }
+}
+
 // Line pieces: piece K starts at the first word start at or after K *
 // LinePieceBytes (a few bytes on; past a long run without one, at the first
-// character start there), piece 0 at 0.
+// character start there), piece 0 at 0. Each start reads a few hundred bytes.
 constexpr size_t LineSeek = 256;
-size_t LineStartOf(std::string_view S, size_t K) {
+size_t LineStartOf(const TTextSource& T, size_t K) {
   if (K == 0) return 0;
+  const size_t N = T.Size();
   const size_t Grid = K * LinePieceBytes;
-  if (Grid >= S.size()) return S.size();
-  const size_t Limit = std::min(S.size(), Grid + LineSeek);
+  if (Grid >= N) return N;
+  const size_t Limit = std::min(N, Grid + LineSeek);
+  // With the byte before the grid line, which tells a word start at it.
+  const std::string S = ReadRange(T, Grid - 1, Limit);
   for (size_t I = Grid; I < Limit; ++I)
-    if (IsBoundary(S, I, TBoundary::WordStart)) return I;
-  if (Limit == S.size()) return S.size();
+    if (IsBoundary(S, I - (Grid - 1), TBoundary::WordStart)) return I;
+  if (Limit == N) return N;
   size_t I = Grid;
-  while (I < Limit && IsContinuation(static_cast<unsigned char>(S[I]))) ++I;
+  while (I < Limit && IsContinuation(static_cast<unsigned char>(S[I - (Grid - 1)]))) ++I;
   return I;
 }
 
-std::pair<size_t, size_t> LinePiece(std::string_view S, size_t At, TWhere Where) {
-  const size_t N = S.size();
+TRange LinePiece(const TTextSource& T, size_t At, TWhere Where) {
+  const size_t N = T.Size();
   if (N == 0) return {0, 0};
   const size_t In = std::min(At, N - 1);  // the end belongs to the last line
   size_t K = In / LinePieceBytes;
-  if (In < LineStartOf(S, K)) --K;
+  if (In < LineStartOf(T, K)) --K;
   if (Where == TWhere::Before) {
     if (K == 0) return {0, 0};
     --K;
   } else if (Where == TWhere::After) {
     ++K;
   }
-  const size_t From = LineStartOf(S, K);
-  return {From, From == N ? N : LineStartOf(S, K + 1)};
+  const size_t From = LineStartOf(T, K);
+  return {From, From == N ? N : LineStartOf(T, K + 1)};
 }
+
+class TStringSource final : public TTextSource {
+ public:
+  explicit TStringSource(std::string_view Text) : Text_(Text) {}
+  size_t Size() const override { return Text_.size(); }
+  void Read(size_t From, size_t To, char* Out) const override { Text_.copy(Out, To - From, From); }
+
+ private:
+  std::string_view Text_;
+};
 
 }  // namespace
 
-std::pair<size_t, size_t> TextPiece(std::string_view S, size_t At, TBoundary B, TWhere Where) {
-  const size_t N = S.size();
-  At = std::min(At, N);
-  for (int Back = 0; Back < 3 && At > 0 && At < N && IsContinuation(static_cast<unsigned char>(S[At])); ++Back) --At;
+std::pair<size_t, size_t> TextPiece(const TTextSource& T, size_t At, TBoundary B, TWhere Where) {
+  const size_t N = T.Size();
+  At = CharStartAt(T, At);
   switch (B) {
     case TBoundary::Char: {
-      auto Next = [&](size_t I) { return I < N ? I + CharLength(S, I) : N; };
-      if (Where == TWhere::Before) return At == 0 ? std::pair<size_t, size_t>{0, 0} : std::pair{PreviousChar(S, At), At};
-      if (Where == TWhere::At) return {At, Next(At)};
-      return {Next(At), Next(Next(At))};
+      // A character is at most four bytes: two after At, one before it.
+      const size_t Base = At > 8 ? At - 8 : 0;
+      const size_t To = std::min(N, At + 16);
+      const std::string W = ReadRange(T, Base, To);
+      return Shifted(CharPiece(W, At - Base, Where), Base);
     }
     case TBoundary::WordStart:
-    case TBoundary::WordEnd: {
-      const size_t Start = BoundaryAtOrBefore(S, At, B);
-      const size_t End = At >= N ? N : BoundaryAfter(S, At, B);
-      if (Where == TWhere::At) return {Start, End};
-      if (Where == TWhere::Before)
-        return Start == 0 ? std::pair<size_t, size_t>{0, 0} : std::pair{BoundaryAtOrBefore(S, Start - 1, B), Start};
-      return End >= N ? std::pair{N, N} : std::pair{End, BoundaryAfter(S, End, B)};
-    }
+    case TBoundary::WordEnd:
+      return WindowedWord(T, At, B, Where);
     default:  // a line, a sentence: a line piece
-      return LinePiece(S, At, Where);
+      return LinePiece(T, At, Where);
   }
+}
+
+std::pair<size_t, size_t> TextPiece(std::string_view Text, size_t At, TBoundary B, TWhere Where) {
+  return TextPiece(TStringSource(Text), At, B, Where);
 }
 
 }  // namespace Accessibility

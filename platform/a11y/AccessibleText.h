@@ -55,10 +55,29 @@ enum class TWhere { Before, At, After };
 // space before a word, so that no read of a line copies the whole text.
 inline constexpr size_t LinePieceBytes = 65534;
 
+// A text read a range at a time: a box's text through its model, never whole.
+class TTextSource {
+ public:
+  virtual size_t Size() const = 0;
+  // Bytes [From, To) into Out; To <= Size().
+  virtual void Read(size_t From, size_t To, char* Out) const = 0;
+
+ protected:
+  ~TTextSource() = default;
+};
+
+// A word is looked for within this many bytes on either side of the offset:
+// a run without white space longer than that is cut there, so that no piece
+// reads more than a few lines' worth of the text.
+inline constexpr size_t WordReachBytes = LinePieceBytes;
+
 // The byte range [first, second) of the piece of Text at, before or after the
 // byte offset At, the pieces delimited by Boundary. A word is a run of
 // characters other than white space; a line (and a sentence) is a line piece.
-// Each costs what it returns and a few bytes around it, not the text's length.
+// Each reads what it returns and a window around it (twice the word's size,
+// a few hundred bytes at each line end), never the text's length.
+std::pair<size_t, size_t> TextPiece(const TTextSource& Text, size_t At, TBoundary Boundary, TWhere Where);
+// The same for a text at hand.
 std::pair<size_t, size_t> TextPiece(std::string_view Text, size_t At, TBoundary Boundary, TWhere Where);
 
 }  // namespace Accessibility

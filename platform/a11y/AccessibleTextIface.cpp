@@ -1,8 +1,7 @@
 // An edit box's text for the screen reader: AtkText and AtkEditableText (the
 // text, pieces at an offset, the caret, the selection; changes as typing makes them).
 #include <FL/Fl.H>
-#include <FL/Fl_Input_.H>
-#include <FL/fl_draw.H>
+#include <FL/Fl_Widget.H>
 
 #include <algorithm>
 #include <climits>
@@ -19,27 +18,51 @@ namespace {
 
 // ---- AtkText ----
 
+// A box's text for one request, read through the box: asked again each
+// time, since the widget behind a box changes when it first shows a list.
 struct TTextView {
   TNode* Node = nullptr;
-  std::string_view Text;
-  size_t Byte(gint Char) const { return Char <= 0 ? 0 : Node->Index.ByteOf(Text, static_cast<size_t>(Char)); }
-  gint Char(size_t Byte) const { return static_cast<gint>(std::min<size_t>(Node->Index.CharOf(Text, Byte), INT_MAX)); }
-  gint Count() const { return static_cast<gint>(std::min<size_t>(Node->Index.CharCount(Text), INT_MAX)); }
-  gchar* Copy(size_t From, size_t To) const { return g_strndup(Text.data() + From, To - From); }
+  TTextBox* Box = nullptr;
+  size_t Byte(gint Char) const { return Char <= 0 ? 0 : Box->ByteOf(static_cast<uint64_t>(Char)); }
+  gint Char(uint64_t Byte) const { return static_cast<gint>(std::min<uint64_t>(Box->CharOf(Byte), INT_MAX)); }
+  gint Count() const { return static_cast<gint>(std::min<uint64_t>(Box->Chars(), INT_MAX)); }
+  uint64_t Size() const { return Box->Length(); }
+  // Bytes [From, To) as a new string, at most ReadBytes of them.
+  gchar* Copy(uint64_t From, uint64_t To) const {
+    To = std::min(To, Size());
+    const size_t N = From < To ? static_cast<size_t>(std::min<uint64_t>(To - From, ReadBytes)) : 0;
+    auto* Out = static_cast<gchar*>(g_malloc(N + 1));
+    if (N > 0) Box->Read(From, From + N, Out);
+    const size_t Whole = From < To && N < To - From ? WholeCharacters(std::string_view(Out, N)) : N;
+    Out[Whole] = '\0';
+    return Out;
+  }
 };
 
 TTextView ViewOf(gpointer Object) {
   TTextView V;
   TNode* N = NodeOf(Object);
-  if (N != nullptr && InputOf(*N) != nullptr) V.Node = N, V.Text = TextOf(*N);
+  if (N != nullptr && (V.Box = BoxOf(*N)) != nullptr) V.Node = N;
   return V;
 }
+
+// The box's text as the pieces' reader reads it.
+class TBoxSource final : public TTextSource {
+ public:
+  explicit TBoxSource(const TTextBox& Box) : Box_(Box), Size_(Box.Length()) {}
+  size_t Size() const override { return Size_; }
+  void Read(size_t From, size_t To, char* Out) const override { Box_.Read(From, To, Out); }
+
+ private:
+  const TTextBox& Box_;
+  size_t Size_;
+};
 
 gchar* GetText(AtkText* Text, gint Start, gint End) {
   const TTextView V = ViewOf(Text);
   if (V.Node == nullptr) return g_strdup("");
-  const size_t From = V.Byte(Start);
-  const size_t To = End < 0 ? V.Text.size() : V.Byte(End);
+  const uint64_t From = V.Byte(Start);
+  const uint64_t To = End < 0 ? V.Size() : V.Byte(End);
   return V.Copy(From, std::max(From, To));
 }
 
@@ -50,14 +73,19 @@ gint CharacterCount(AtkText* Text) {
 
 gunichar CharacterAt(AtkText* Text, gint Offset) {
   const TTextView V = ViewOf(Text);
-  return V.Node != nullptr ? CodePointAt(V.Text, V.Byte(Offset)) : 0;
+  if (V.Node == nullptr) return 0;
+  const uint64_t At = V.Byte(Offset);
+  char Bytes[4] = {};
+  const auto N = static_cast<size_t>(std::min<uint64_t>(4, V.Size() - std::min(At, V.Size())));
+  if (N > 0) V.Box->Read(At, At + N, Bytes);
+  return CodePointAt(std::string_view(Bytes, N), 0);
 }
 
 gchar* Piece(AtkText* Text, gint Offset, TBoundary B, TWhere Where, gint* Start, gint* End) {
   const TTextView V = ViewOf(Text);
   *Start = *End = 0;
   if (V.Node == nullptr) return g_strdup("");
-  const auto [From, To] = TextPiece(V.Text, V.Byte(Offset), B, Where);
+  const auto [From, To] = TextPiece(TBoxSource(*V.Box), V.Byte(Offset), B, Where);
   *Start = V.Char(From);
   *End = V.Char(To);
   return V.Copy(From, To);
@@ -120,54 +148,54 @@ std::string ColourOf(Fl_Color Colour) {
 // The style the box draws in, named as ATK names it.
 AtkAttributeSet* DefaultAttributes(AtkText* Text) {
   const TTextView V = ViewOf(Text);
-  if (V.Node == nullptr) return nullptr;
-  const Fl_Input_* Input = InputOf(*V.Node);
+  const Fl_Widget* Widget = V.Node != nullptr ? WidgetOf(*V.Node) : nullptr;
+  if (Widget == nullptr) return nullptr;
+  const TTextStyle Style = V.Box->Style();
   int Face = 0;
-  const char* Family = Fl::get_font_name(Input->textfont(), &Face);
+  const char* Family = Fl::get_font_name(static_cast<Fl_Font>(Style.Font), &Face);
   std::string Name = Family != nullptr ? Family : "";
-  for (const char* Style : {" Bold Italic", " Italic", " Bold"})
-    if (Name.size() > std::strlen(Style) && Name.ends_with(Style)) Name.resize(Name.size() - std::strlen(Style));
+  for (const char* Suffix : {" Bold Italic", " Italic", " Bold"})
+    if (Name.size() > std::strlen(Suffix) && Name.ends_with(Suffix)) Name.resize(Name.size() - std::strlen(Suffix));
   auto Value = [](AtkTextAttribute A, int I) { return std::string(atk_text_attribute_get_value(A, I)); };
   AtkAttributeSet* Set = nullptr;
   Set = AddAttribute(Set, ATK_TEXT_ATTR_DIRECTION, Value(ATK_TEXT_ATTR_DIRECTION, 1));  // ltr
   Set = AddAttribute(Set, ATK_TEXT_ATTR_JUSTIFICATION, Value(ATK_TEXT_ATTR_JUSTIFICATION, 0));  // left
-  Set = AddAttribute(Set, ATK_TEXT_ATTR_EDITABLE, Input->readonly() ? "false" : "true");
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_EDITABLE, V.Box->Editable() ? "true" : "false");
   Set = AddAttribute(Set, ATK_TEXT_ATTR_INVISIBLE, "false");
   Set = AddAttribute(Set, ATK_TEXT_ATTR_UNDERLINE, Value(ATK_TEXT_ATTR_UNDERLINE, 0));  // none
   Set = AddAttribute(Set, ATK_TEXT_ATTR_STRIKETHROUGH, "false");
   Set = AddAttribute(Set, ATK_TEXT_ATTR_STYLE, Value(ATK_TEXT_ATTR_STYLE, (Face & FL_ITALIC) != 0 ? 2 : 0));
   Set = AddAttribute(Set, ATK_TEXT_ATTR_WEIGHT, (Face & FL_BOLD) != 0 ? "700" : "400");
   Set = AddAttribute(Set, ATK_TEXT_ATTR_FAMILY_NAME, Name);
-  Set = AddAttribute(Set, ATK_TEXT_ATTR_BG_COLOR, ColourOf(Input->color()));
-  Set = AddAttribute(Set, ATK_TEXT_ATTR_FG_COLOR, ColourOf(Input->textcolor()));
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_BG_COLOR, ColourOf(Widget->color()));
+  Set = AddAttribute(Set, ATK_TEXT_ATTR_FG_COLOR, ColourOf(static_cast<Fl_Color>(Style.Ink)));
   return Set;
 }
 
 gint CaretOffset(AtkText* Text) {
   const TTextView V = ViewOf(Text);
-  return V.Node != nullptr ? V.Char(static_cast<size_t>(InputOf(*V.Node)->position())) : 0;
+  return V.Node != nullptr ? V.Char(V.Box->Caret()) : 0;
 }
 
 gboolean SetCaret(AtkText* Text, gint Offset) {
   const TTextView V = ViewOf(Text);
   if (V.Node == nullptr) return FALSE;
-  const int B = static_cast<int>(V.Byte(Offset));
-  InputOf(*V.Node)->position(B, B);
+  const uint64_t B = V.Byte(Offset);
+  V.Box->Select(B, B);
   return TRUE;
 }
 
 gint NSelections(AtkText* Text) {
   const TTextView V = ViewOf(Text);
-  return V.Node != nullptr && InputOf(*V.Node)->position() != InputOf(*V.Node)->mark() ? 1 : 0;
+  return V.Node != nullptr && V.Box->Caret() != V.Box->Anchor() ? 1 : 0;
 }
 
 gchar* Selection(AtkText* Text, gint I, gint* Start, gint* End) {
   const TTextView V = ViewOf(Text);
   *Start = *End = 0;
   if (V.Node == nullptr || I != 0) return nullptr;
-  const Fl_Input_* Input = InputOf(*V.Node);
-  const auto From = static_cast<size_t>(std::min(Input->position(), Input->mark()));
-  const auto To = static_cast<size_t>(std::max(Input->position(), Input->mark()));
+  const uint64_t From = std::min(V.Box->Caret(), V.Box->Anchor());
+  const uint64_t To = std::max(V.Box->Caret(), V.Box->Anchor());
   if (From == To) return nullptr;
   *Start = V.Char(From), *End = V.Char(To);
   return V.Copy(From, To);
@@ -176,34 +204,37 @@ gchar* Selection(AtkText* Text, gint I, gint* Start, gint* End) {
 gboolean SetSelection(AtkText* Text, gint I, gint Start, gint End) {
   const TTextView V = ViewOf(Text);
   if (V.Node == nullptr || I != 0) return FALSE;
-  InputOf(*V.Node)->position(static_cast<int>(V.Byte(End)), static_cast<int>(V.Byte(Start)));
+  V.Box->Select(V.Byte(Start), V.Byte(End));
   return TRUE;
 }
 gboolean AddSelection(AtkText* Text, gint Start, gint End) { return SetSelection(Text, 0, Start, End); }
 gboolean RemoveSelection(AtkText* Text, gint I) {
   const TTextView V = ViewOf(Text);
   if (V.Node == nullptr || I != 0) return FALSE;
-  Fl_Input_* Input = InputOf(*V.Node);
-  Input->position(Input->position(), Input->position());
+  V.Box->Select(V.Box->Caret(), V.Box->Caret());
   return TRUE;
 }
 
-// Where a character is drawn when the box shows its text from the start (a
-// box scrolled along a long text reports its whole width).
+// Where a character is drawn: within the box's extents, at the place the box
+// draws it; the box's whole extents for one not on screen.
 void CharacterExtents(AtkText* Text, gint Offset, gint* X, gint* Y, gint* W, gint* H, AtkCoordType Coords) {
   Extents(ATK_COMPONENT(Text), X, Y, W, H, Coords);
   const TTextView V = ViewOf(Text);
   if (V.Node == nullptr) return;
-  Fl_Input_* Input = InputOf(*V.Node);
-  const size_t B = V.Byte(Offset);
-  if (B >= V.Text.size() || B > 4096) return;
-  fl_font(Input->textfont(), Input->textsize());
-  const int Inset = Fl::box_dx(Input->box()) + 3;
-  const int Before = static_cast<int>(fl_width(V.Text.data(), static_cast<int>(B)));
-  const int Width = static_cast<int>(fl_width(V.Text.data() + B, static_cast<int>(CharLength(V.Text, B))));
-  if (Inset + Before + Width > Input->w() - Inset) return;
-  *X += Inset + Before;
+  int Left = 0, Width = 0;
+  if (!V.Box->CharacterBox(V.Byte(Offset), Left, Width)) return;
+  *X += Left;
   *W = Width;
+}
+
+// The character a point is on, -1 for a point outside the box.
+gint OffsetAtPoint(AtkText* Text, gint X, gint Y, AtkCoordType Coords) {
+  const TTextView V = ViewOf(Text);
+  if (V.Node == nullptr) return -1;
+  gint BoxX = 0, BoxY = 0, BoxW = 0, BoxH = 0;
+  Extents(ATK_COMPONENT(Text), &BoxX, &BoxY, &BoxW, &BoxH, Coords);
+  if (X < BoxX || X >= BoxX + BoxW || Y < BoxY || Y >= BoxY + BoxH) return -1;
+  return V.Char(V.Box->ByteAtX(X - BoxX));
 }
 
 // The extents of characters [Start, End), the range clamped to the text: the
@@ -249,28 +280,27 @@ void TextInit(gpointer Iface, gpointer) {
   I->set_selection = SetSelection;
   I->get_character_extents = CharacterExtents;
   I->get_range_extents = RangeExtents;
+  I->get_offset_at_point = OffsetAtPoint;
 }
 
 namespace {
 
 // ---- AtkEditableText: each change as typing would make it ----
 
-void ReplaceKnown(TEdit& Edit, int From, int To, std::string_view Text) {
-  Known = {&Edit, static_cast<size_t>(From), static_cast<size_t>(To - From), Text.size()};
+void ReplaceKnown(TEdit& Edit, uint64_t From, uint64_t To, std::string_view Text) {
+  Known = {&Edit, From, To - From, Text.size()};
   Host->ReplaceText(Edit, From, To, Text);
   Known = {};
 }
 
 TEdit* EditOf(gpointer Object) {
   TNode* N = NodeOf(Object);
-  return N != nullptr && InputOf(*N) != nullptr && !InputOf(*N)->readonly() && !Blocked(*N)
-             ? static_cast<TEdit*>(N->Control)
-             : nullptr;
+  TTextBox* Box = N != nullptr ? BoxOf(*N) : nullptr;
+  return Box != nullptr && Box->Editable() && !Blocked(*N) ? static_cast<TEdit*>(N->Control) : nullptr;
 }
 
 void SetContents(AtkEditableText* Text, const gchar* String) {
-  if (TEdit* Edit = EditOf(Text))
-    ReplaceKnown(*Edit, 0, InputOf(*NodeOf(Text))->size(), String != nullptr ? String : "");
+  if (TEdit* Edit = EditOf(Text)) ReplaceKnown(*Edit, 0, ViewOf(Text).Size(), String != nullptr ? String : "");
 }
 
 void InsertText(AtkEditableText* Text, const gchar* String, gint Length, gint* Position) {
@@ -282,25 +312,25 @@ void InsertText(AtkEditableText* Text, const gchar* String, gint Length, gint* P
   const size_t Claimed = Length < 0 ? SIZE_MAX : static_cast<size_t>(Length);
   const std::string_view New(String, WholeCharacters(std::string_view(String, strnlen(String, Claimed))));
   if (New.empty()) return;  // nothing to insert (the box would take an empty length as the whole string)
-  const int At = static_cast<int>(V.Byte(*Position));
+  const uint64_t At = V.Byte(*Position);
   ReplaceKnown(*Edit, At, At, New);
   const TTextView After = ViewOf(Text);
-  *Position = After.Char(static_cast<size_t>(At) + New.size());
+  if (After.Node != nullptr) *Position = After.Char(At + New.size());
 }
 
 void DeleteText(AtkEditableText* Text, gint Start, gint End) {
   TEdit* Edit = EditOf(Text);
   if (Edit == nullptr) return;
   const TTextView V = ViewOf(Text);
-  const size_t From = V.Byte(Start), To = End < 0 ? V.Text.size() : V.Byte(End);
-  if (To > From) ReplaceKnown(*Edit, static_cast<int>(From), static_cast<int>(To), "");
+  const uint64_t From = V.Byte(Start), To = End < 0 ? V.Size() : V.Byte(End);
+  if (To > From) ReplaceKnown(*Edit, From, To, "");
 }
 
 void CopyText(AtkEditableText* Text, gint Start, gint End) {
   const TTextView V = ViewOf(Text);
   if (V.Node == nullptr) return;
-  const size_t From = V.Byte(Start), To = End < 0 ? V.Text.size() : V.Byte(End);
-  if (To > From) Host->CopyText(V.Text.substr(From, To - From));
+  const uint64_t From = V.Byte(Start), To = End < 0 ? V.Size() : V.Byte(End);
+  if (To > From) V.Box->Copy(From, To);
 }
 
 void CutText(AtkEditableText* Text, gint Start, gint End) {
@@ -313,10 +343,9 @@ void PasteText(AtkEditableText* Text, gint Position) {
   TEdit* Edit = EditOf(Text);
   if (Edit == nullptr) return;
   const TTextView V = ViewOf(Text);
-  Fl_Input_* Input = InputOf(*V.Node);
-  const int At = static_cast<int>(V.Byte(Position));
-  Input->position(At, At);
-  Fl::paste(*Input, 1);  // arrives as the box's own paste
+  const uint64_t At = V.Byte(Position);
+  V.Box->Select(At, At);
+  if (Fl_Widget* Widget = WidgetOf(*V.Node)) Fl::paste(*Widget, 1);  // arrives as the box's own paste
 }
 
 }  // namespace

@@ -87,6 +87,22 @@ std::string_view TextOf(const TNode& N) {
   return {Input->value(), static_cast<size_t>(Input->size())};
 }
 
+TTextBox* BoxOf(TNode& N) {
+  if (N.Kind != TNodeKind::Edit || N.Control == nullptr) return nullptr;
+  auto& Edit = *static_cast<TEdit*>(N.Control);
+  if (Edit.IsListBox()) return Host->ListBoxText(Edit);
+  return InputOf(N) != nullptr ? &N.Input : nullptr;
+}
+
+std::string ReadText(const TTextBox& Box, uint64_t From, uint64_t To, size_t Most) {
+  To = std::min(To, Box.Length());
+  if (From >= To) return {};
+  const bool Cut = To - From > Most;
+  std::string Out(Cut ? Most : static_cast<size_t>(To - From), '\0');
+  Box.Read(From, From + Out.size(), Out.data());
+  if (Cut) Out.resize(WholeCharacters(Out));
+  return Out;
+}
 
 TNode* FindNode(const Fl_Widget* W) {
   TNode* Found = nullptr;

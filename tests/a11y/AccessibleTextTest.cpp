@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,139 @@ TEST(TextPiece, MultibyteCharactersStayWhole) {
   EXPECT_EQ(CodePointAt(Text, 0), U'\u0161');
   EXPECT_EQ(CodePointAt(Text, 5), U'\u20AC');
   EXPECT_EQ(CodePointAt("\x80", 0), U'\uFFFD');
+}
+
+// A text read through its source as the layer reads a box, counting the bytes
+// each request reads.
+class TCountingSource final : public TTextSource {
+ public:
+  explicit TCountingSource(std::string_view Text) : Text_(Text) {}
+  size_t Size() const override { return Text_.size(); }
+  void Read(size_t From, size_t To, char* Out) const override {
+    ASSERT_LE(From, To);
+    ASSERT_LE(To, Text_.size());
+    Text_.copy(Out, To - From, From);
+    Bytes += To - From;
+  }
+  mutable size_t Bytes = 0;
+
+ private:
+  std::string_view Text_;
+};
+
+using TRange = std::pair<size_t, size_t>;
+
+// The pieces the slow way, over the whole text: every boundary listed, then
+// the ones around the offset.
+bool Space(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+TRange WordTheSlowWay(const std::string& S, size_t At, TBoundary B, TWhere W) {
+  const size_t N = S.size();
+  std::vector<size_t> Bounds;  // past the start; a word's end may be the text's
+  for (size_t I = 1; I <= N; ++I)
+    if (B == TBoundary::WordStart ? I < N && !Space(S[I]) && Space(S[I - 1])
+                                  : !Space(S[I - 1]) && (I == N || Space(S[I])))
+      Bounds.push_back(I);
+  auto AtOrBefore = [&](size_t I) {
+    size_t Found = 0;
+    for (const size_t K : Bounds)
+      if (K <= I) Found = K;
+    return Found;
+  };
+  auto After = [&](size_t I) {
+    for (const size_t K : Bounds)
+      if (K > I) return K;
+    return N;
+  };
+  const size_t Start = AtOrBefore(At), End = At >= N ? N : After(At);
+  if (W == TWhere::At) return {Start, End};
+  if (W == TWhere::Before) return Start == 0 ? TRange{0, 0} : TRange{AtOrBefore(Start - 1), Start};
+  return End >= N ? TRange{N, N} : TRange{End, After(End)};
+}
+
+// Line K's start as the whole-text reader located it.
+size_t LineStartTheSlowWay(const std::string& S, size_t K) {
+  if (K == 0) return 0;
+  const size_t Grid = K * LinePieceBytes;
+  if (Grid >= S.size()) return S.size();
+  const size_t Limit = std::min(S.size(), Grid + 256);
+  for (size_t I = Grid; I < Limit; ++I)
+    if (!Space(S[I]) && Space(S[I - 1])) return I;
+  if (Limit == S.size()) return S.size();
+  size_t I = Grid;
+  while (I < Limit && (static_cast<unsigned char>(S[I]) & 0xC0) == 0x80) ++I;
+  return I;
+}
+
+TEST(TextPiece, ReadThroughAWindowWordsAreTheWholeTextsWords) {
+  // Words around the window's first sizes (64 bytes each side, doubling),
+  // runs of white space, characters of two and three bytes inside words.
+  std::string Text = "  ";
+  for (const size_t Length : {1, 63, 64, 65, 127, 129, 200, 255, 256, 257, 511, 513, 1000, 1025, 3000, 5000, 2})
+    for (const char* Gap : {" ", "   ", "\t "}) {
+      for (size_t I = 0; I < Length; ++I) Text += I % 97 == 50 ? "\xC5\xA1" : I % 131 == 70 ? "\xE2\x82\xAC" : "7";
+      Text += Gap;
+    }
+  Text += "end";
+  for (const TBoundary B : {TBoundary::WordStart, TBoundary::WordEnd})
+    for (const TWhere W : {TWhere::Before, TWhere::At, TWhere::After})
+      for (size_t At = 0; At <= Text.size(); At += At % 64 < 4 || At + 600 > Text.size() ? 1 : 29) {
+        // The slow way's offset is the character's start, as the reader's.
+        size_t Start = At;
+        while (Start > 0 && Start < Text.size() && (static_cast<unsigned char>(Text[Start]) & 0xC0) == 0x80) --Start;
+        ASSERT_EQ(TextPiece(TCountingSource(Text), At, B, W), WordTheSlowWay(Text, Start, B, W))
+            << "at " << At << " boundary " << static_cast<int>(B) << " where " << static_cast<int>(W);
+      }
+}
+
+TEST(TextPiece, ReadThroughAWindowLinesAreTheWholeTextsLines) {
+  std::string Text = ListOf(120000);
+  Text.replace(2 * LinePieceBytes - 10, 3, "\xC5\xA1 ");
+  Text.replace(3 * LinePieceBytes - 2, 400, std::string(400, 'y'));  // no word start near a grid line
+  Text.replace(4 * LinePieceBytes - 2, 4, "\xE2\x82\xAC" "z");  // a character across it
+  for (size_t At = 0; At <= Text.size(); At += At % LinePieceBytes < 300 || At % LinePieceBytes > LinePieceBytes - 300 ? 1 : 997) {
+    size_t K = std::min(At, Text.size() - 1) / LinePieceBytes;
+    size_t In = At;
+    while (In > 0 && In < Text.size() && (static_cast<unsigned char>(Text[In]) & 0xC0) == 0x80) --In;
+    if (std::min(In, Text.size() - 1) < LineStartTheSlowWay(Text, K)) --K;
+    const TRange Line{LineStartTheSlowWay(Text, K), LineStartTheSlowWay(Text, K + 1)};
+    ASSERT_EQ(TextPiece(TCountingSource(Text), At, TBoundary::LineStart, TWhere::At), Line) << "at " << At;
+  }
+}
+
+TEST(TextPiece, EachRequestReadsWhatItReturnsAndABoundedWindow) {
+  // A list of a million elements, and a run without white space far longer
+  // than any window in the middle of it.
+  std::string Text = ListOf(1000000);
+  const size_t Run = Text.size() / 2;
+  Text.replace(Run, 1000000, std::string(1000000, '5'));
+  const struct {
+    size_t At;
+    TBoundary B;
+    TWhere W;
+    size_t MostRead;  // bytes
+  } Cases[] = {
+      {0, TBoundary::Char, TWhere::After, 32},
+      {Text.size() / 3, TBoundary::Char, TWhere::Before, 32},
+      {Text.size() / 3, TBoundary::WordStart, TWhere::At, 600},
+      {Text.size() / 3, TBoundary::WordEnd, TWhere::After, 600},
+      {Text.size() - 1, TBoundary::WordStart, TWhere::Before, 600},
+      {Text.size() / 3, TBoundary::LineStart, TWhere::At, 3 * 260},
+      {Text.size(), TBoundary::LineEnd, TWhere::Before, 3 * 260},
+      // Inside the long run: the word is cut WordReachBytes on each side.
+      {Run + 500000, TBoundary::WordStart, TWhere::At, 4 * WordReachBytes + 4096},
+      {Run + 500000, TBoundary::WordEnd, TWhere::Before, 4 * WordReachBytes + 4096},
+  };
+  for (const auto& C : Cases) {
+    TCountingSource Source(Text);
+    const auto [From, To] = TextPiece(Source, C.At, C.B, C.W);
+    EXPECT_LE(Source.Bytes, C.MostRead) << "at " << C.At << " boundary " << static_cast<int>(C.B);
+    EXPECT_LE(From, To);
+    EXPECT_LE(To - From, 2 * WordReachBytes + 8) << "at " << C.At;
+  }
+  // The cut word still holds the offset, and begins and ends where characters do.
+  const auto [From, To] = TextPiece(TCountingSource(Text), Run + 500000, TBoundary::WordStart, TWhere::At);
+  EXPECT_LE(From, Run + 500000);
+  EXPECT_GT(To, Run + 500000);
 }
 
 // What an insertion takes of a text cut at a byte count: whole characters only.

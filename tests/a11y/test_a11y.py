@@ -24,7 +24,11 @@ ITEMS = ["opadajuci redosled", "zbir deljivih sa 3 na parnim mestima",
 LABEL = "unesi broj elemenata niza"
 EVENTS = ["object:state-changed:focused", "object:state-changed:checked",
           "object:text-changed", "object:text-caret-moved", "window:create",
-          "window:activate", "window:deactivate", "window:destroy", "object:state-changed:selected"]
+          "window:activate", "window:deactivate", "window:destroy", "object:state-changed:selected",
+          "object:text-selection-changed"]
+# The most a read of a range gives at once (the module's ReadBytes), in
+# characters of the list, which are bytes.
+READ_BYTES = 1 << 20
 MENU = ["Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"]
 # mnemonic;path;shortcut, as GTK gives a menu item's key binding.
 BINDINGS = ["u;;<Control>z", "r;;<Control><Shift>z", "t;;<Control>x", "c;;<Control>c", "p;;<Control>v",
@@ -584,6 +588,130 @@ class AccessibilityTest(unittest.TestCase):
         for end in (3, 10_000_000, 2_147_483_647):
             with self.subTest(end=end):
                 self.assertEqual(list(t.getRangeExtents(0, end, coords)), both)
+
+    # ---- the list box (Edit2 once it shows a list) ----
+
+    def text_events(self, source):
+        return [(e.type, e.detail1, e.detail2, e.any_data) for e in self.events
+                if e.type.startswith("object:text-changed") and e.source == source]
+
+    def test_the_list_box_is_read_by_ranges_and_its_caret_and_selection_moved(self):
+        for count in (10_000, 1_000_000):
+            with self.subTest(count=count):
+                self.create(count, read=False)
+                t = self.edit2.queryText()
+                n = t.characterCount
+                self.assertGreater(n, 3 * count)
+                whole = t.getText(0, -1)
+                if n <= READ_BYTES:
+                    self.assertEqual(len(whole), n)
+                    self.assertEqual(len(parse_list(whole, leading=3)), count)
+                else:  # a read is bounded, from the start of what was asked
+                    self.assertEqual(len(whole), READ_BYTES)
+                    self.assertEqual(t.getText(n - 10, -1), t.getText(n - 10, n))
+                self.assertEqual(whole[:3], "   ")
+                # Ranges join up, and any range is the same read in two.
+                for a in (0, 1, n // 3, n - 40):
+                    self.assertEqual(t.getText(a, a + 40), t.getText(a, a + 17) + t.getText(a + 17, a + 40), a)
+                    self.assertEqual(t.getText(a, a + 40), whole[a:a + 40] if a + 40 <= len(whole) else t.getText(a, a + 40))
+                    word, start, end = t.getTextAtOffset(a + 5, pyatspi.TEXT_BOUNDARY_WORD_START)
+                    self.assertTrue(start <= a + 5 < end and word == t.getText(start, end), (a, start, end))
+                    self.assertTrue(word.strip().isdigit() and word[0] != " ", (a, word))
+                    self.assertEqual(t.getCharacterAtOffset(start), ord(word[0]))
+                for a in (0, n // 2, n):
+                    line, start, end = t.getTextAtOffset(a, pyatspi.TEXT_BOUNDARY_LINE_START)
+                    self.assertTrue(start <= min(a, n - 1) < end <= n and end - start <= 65534 + 256, (a, start, end))
+                    self.assertEqual(len(line), end - start)
+                    self.assertEqual(line[:20], t.getText(start, start + 20))
+                # "kreiraj" leaves the caret at the start: a reader begins there.
+                self.assertEqual(t.caretOffset, 0)
+                self.assertEqual(t.getNSelections(), 0)
+                self.events.clear()
+                self.assertTrue(t.setCaretOffset(n // 2))
+                self.assertEqual(t.caretOffset, n // 2)
+                self.event("object:text-caret-moved", self.edit2, detail1=n // 2)
+                self.assertTrue(t.setSelection(0, n - 30, n - 10))
+                self.assertEqual(t.getSelection(0), (n - 30, n - 10))
+                self.assertEqual(t.getNSelections(), 1)
+                self.assertEqual(t.caretOffset, n - 10)
+                self.event("object:text-selection-changed", self.edit2)
+                self.event("object:text-caret-moved", self.edit2, detail1=n - 10)
+                self.assertTrue(t.removeSelection(0))
+                self.assertEqual((t.getNSelections(), t.caretOffset), (0, n - 10))
+                # Where characters are drawn: the first one on screen, the box
+                # for one far off it.
+                coords = pyatspi.DESKTOP_COORDS
+                box = self.edit2.queryComponent().getExtents(coords)
+                self.assertTrue(t.setCaretOffset(0))
+                x0, y0, w0, h0 = t.getCharacterExtents(3, coords)
+                x1, _, w1, _ = t.getCharacterExtents(4, coords)
+                self.assertTrue(box.x < x0 < x1 < box.x + box.width and w0 > 0 and w1 > 0, (box, x0, x1))
+                self.assertEqual(t.getOffsetAtPoint(x1 + 1, y0 + h0 // 2, coords), 4)
+                self.assertEqual(list(t.getCharacterExtents(n // 2, coords)), [box.x, box.y, box.width, box.height])
+
+    def test_tab_into_the_list_box_selects_it_all_the_caret_at_its_start(self):
+        # A reader reads the line at the caret first: a long list from its start.
+        self.create(1_000_000, read=False)
+        t = self.edit2.queryText()
+        n = t.characterCount
+        self.assertTrue(t.setCaretOffset(n // 2))
+        box = self.edit1.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.xdo("mousemove", box.x + box.width - 3, box.y + box.height // 2, "click", "1")
+        pump_until(lambda: "focused" in states(self.edit1), what="the count box focused")
+        self.xdo("key", "Tab", "Tab")
+        pump_until(lambda: "focused" in states(self.edit2), what="the list focused")
+        self.assertEqual((t.caretOffset, t.getNSelections(), t.getSelection(0)), (0, 1, (0, n)))
+        line, start, end = t.getTextAtOffset(t.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)
+        self.assertEqual((start, line[:3]), (0, "   "))
+        # A click to end with: a focus given later is no longer taken as Tab's.
+        box = self.edit2.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.xdo("mousemove", box.x + 10, box.y + box.height // 2, "click", "1")
+        pump_until(lambda: t.getNSelections() == 0, what="the click")
+
+    def test_the_list_box_is_edited_through_editable_text_and_by_keys(self):
+        for count in (10_000, 1_000_000):
+            with self.subTest(count=count):
+                self.create(count, read=False)
+                t = self.edit2.queryText()
+                e = self.edit2.queryEditableText()
+                n = t.characterCount
+                head = t.getText(0, 40)
+                self.events.clear()
+                self.assertTrue(e.insertText(5, "77", 2))
+                self.assertEqual(t.characterCount, n + 2)
+                self.assertEqual(t.getText(0, 42), head[:5] + "77" + head[5:])
+                self.assertEqual(t.caretOffset, 7)
+                self.event("object:text-changed:insert", self.edit2)
+                self.assertEqual(self.text_events(self.edit2), [("object:text-changed:insert", 5, 2, "77")])
+                self.events.clear()
+                self.assertTrue(e.deleteText(5, 7))
+                self.assertEqual(t.getText(0, 40), head)
+                self.event("object:text-changed:delete", self.edit2)
+                self.assertEqual(self.text_events(self.edit2), [("object:text-changed:delete", 5, 2, "77")])
+                # Near the end, by keys: a click into the box, End, a digit and BackSpace.
+                tail = t.getText(n - 20, n)
+                box = self.edit2.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                self.assertTrue(self.button1.queryComponent().grabFocus())
+                self.event("object:state-changed:focused", self.button1, detail1=1)
+                self.events.clear()
+                self.xdo("mousemove", box.x + box.width // 2, box.y + box.height // 2, "click", "1")
+                pump_until(lambda: "focused" in states(self.edit2), what="the list focused")
+                self.xdo("key", "End", "5")
+                pump_until(lambda: t.characterCount == n + 1, what="the typed digit")
+                self.event("object:text-changed:insert", self.edit2)
+                self.xdo("key", "BackSpace")
+                pump_until(lambda: t.characterCount == n, what="the deletion")
+                self.event("object:text-changed:delete", self.edit2)
+                self.event("object:text-caret-moved", self.edit2, detail1=n)
+                self.assertEqual(t.caretOffset, n)
+                # Undone, the digit is back, and told so.
+                self.xdo("key", "ctrl+z")
+                pump_until(lambda: t.characterCount == n + 1, what="the undo")
+                pump_until(lambda: len(self.text_events(self.edit2)) >= 3, what="the undo's event")
+                self.assertEqual(self.text_events(self.edit2), [("object:text-changed:insert", n, 1, "5"),
+                                                                ("object:text-changed:delete", n, 1, "5"),
+                                                                ("object:text-changed:insert", n, 1, "5")])
+                self.assertEqual(t.getText(n - 20, n + 1), tail + "5")
 
     # ---- a list of ten million elements ----
 

@@ -5,6 +5,7 @@
 // without one starts with no more libraries than before.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,45 @@ class TMenuView {
   ~TMenuView() = default;
 };
 
+// The style a box draws its text in (an Fl_Font and an Fl_Color).
+struct TTextStyle {
+  int Font = 0;
+  unsigned Ink = 0;
+};
+
+// An edit box's text as the layer reads and drives it, through the box's own
+// model: offsets in bytes of UTF-8, each call costing what it touches (and the
+// logarithm of the box's pieces), never the text's length. Lives in the
+// program, beside the box.
+class TTextBox {
+ public:
+  virtual uint64_t Length() const = 0;  // bytes
+  virtual uint64_t Chars() const = 0;
+  // A byte inside a character counts as that character; past the end, Chars().
+  virtual uint64_t CharOf(uint64_t Byte) const = 0;
+  // A character past the end is at Length().
+  virtual uint64_t ByteOf(uint64_t Char) const = 0;
+  // Bytes [From, To) into Out, From <= To <= Length().
+  virtual void Read(uint64_t From, uint64_t To, char* Out) const = 0;
+  virtual uint64_t Caret() const = 0;
+  virtual uint64_t Anchor() const = 0;  // the selection's other end
+  // The selection from Anchor to Caret, as the keys make it (the caret shown).
+  virtual void Select(uint64_t Anchor, uint64_t Caret) = 0;
+  virtual bool Editable() const = 0;
+  virtual TTextStyle Style() const = 0;
+  // Where the character at byte Byte is drawn: its left edge from the box's
+  // and its width, in pixels; false when it is not on screen.
+  virtual bool CharacterBox(uint64_t Byte, int& X, int& Width) const = 0;
+  // Where a click X pixels from the box's left edge puts the caret.
+  virtual uint64_t ByteAtX(int X) const = 0;
+  // Bytes [From, To) on the clipboard as the box's own copy puts them ("Out
+  // of memory." when it cannot, the clipboard then as it was).
+  virtual void Copy(uint64_t From, uint64_t To) = 0;
+
+ protected:
+  ~TTextBox() = default;
+};
+
 // The form library as the layer reads and drives it; lives in the program.
 class THost {
  public:
@@ -50,7 +90,11 @@ class THost {
   virtual void SetItemIndex(TRadioGroup& Group, int Item) = 0;
   // Replaces bytes [From, To) of the box's text as typing would: the caret
   // after the new text, the change told to the layer like a typed one.
-  virtual void ReplaceText(TEdit& Edit, int From, int To, std::string_view Text) = 0;
+  virtual void ReplaceText(TEdit& Edit, uint64_t From, uint64_t To, std::string_view Text) = 0;
+  // The text of a box that shows a list (TEdit::IsListBox), null for a box on
+  // FLTK's input, which the layer reads itself. Asked again for every request:
+  // a box's widget is replaced when it first shows a list.
+  virtual TTextBox* ListBoxText(TEdit& Edit) = 0;
   // Puts Text on the clipboard as a box's copy does ("Out of memory." when it
   // cannot get its memory, the clipboard then as it was).
   virtual void CopyText(std::string_view Text) = 0;
@@ -137,6 +181,8 @@ inline void MenuClosed(TMenuView& Menu) {
 
 // Defined beside the edit box's widget: the replacement that THost::ReplaceText
 // makes.
-void ReplaceEditText(TEdit& Edit, int From, int To, std::string_view Text);
+void ReplaceEditText(TEdit& Edit, uint64_t From, uint64_t To, std::string_view Text);
+// Defined beside the list box's widget: its text as the layer reads it.
+TTextBox* ListBoxText(TEdit& Edit);
 
 }  // namespace Accessibility

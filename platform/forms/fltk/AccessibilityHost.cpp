@@ -19,6 +19,7 @@
 #include "platform/forms/fltk/EditGuard.h"
 #include "platform/forms/x11/X11.h"
 #include "platform/forms/x11/X11Clipboard.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 
 namespace Accessibility {
@@ -40,9 +41,17 @@ class TFormsHost final : public THost {
   }
   void Click(TButton& Button) override { Button.Click(); }
   void SetItemIndex(TRadioGroup& Group, int Item) override { Group.SetItemIndex(Item); }
-  void ReplaceText(TEdit& Edit, int From, int To, std::string_view Text) override {
-    ReplaceEditText(Edit, From, To, Text);
+  // Called from the bus's C callbacks: no exception may leave it.
+  void ReplaceText(TEdit& Edit, uint64_t From, uint64_t To, std::string_view Text) override {
+    try {
+      ReplaceEditText(Edit, From, To, Text);
+    } catch (const std::bad_alloc&) {
+      forms::ShowOutOfMemory();
+    } catch (const EOutOfMemory&) {
+      forms::ShowOutOfMemory();
+    }
   }
+  TTextBox* ListBoxText(TEdit& Edit) override { return Accessibility::ListBoxText(Edit); }
   void CopyText(std::string_view Text) override {
     try {
       forms::CopyText({Text}, 1);

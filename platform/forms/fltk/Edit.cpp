@@ -10,6 +10,7 @@
 #include "platform/forms/fltk/EditGuard.h"
 #include "platform/forms/fltk/EditInput.h"
 #include "platform/forms/fltk/Internal.h"
+#include "platform/forms/fltk/ListBoxText.h"
 #include "platform/forms/fltk/ListInput.h"
 #include "platform/forms/x11/X11Clipboard.h"
 
@@ -50,17 +51,23 @@ namespace {
 class TListWidget final : public forms::TListInput {
  public:
   explicit TListWidget(TEdit* Owner) : Owner_(Owner) {}
+  forms::TListBoxText& AccessibleText() noexcept { return AccessibleText_; }
   int handle(int Event) override {
     const bool MayEdit = Event == FL_KEYBOARD || Event == FL_SHORTCUT || Event == FL_PUSH || Event == FL_DRAG ||
                          Event == FL_RELEASE || Event == FL_DND_RELEASE || Event == FL_PASTE;
     if (MayEdit) Accessibility::EditChanging(*Owner_, false);
     const int Done = TListInput::handle(Event);
     if (MayEdit) Accessibility::EditChanged(*Owner_, false);
+    // Tab into the box selects all of it, as into the other boxes, the caret
+    // at the start: the list is shown, and a screen reader reads it, from its
+    // first line, whatever its length.
+    if (Event == FL_FOCUS && Fl::event_key() == FL_Tab) Select(Length(), 0);
     return Done;
   }
 
  private:
   TEdit* Owner_;
+  forms::TListBoxText AccessibleText_{*this};
 };
 
 }  // namespace
@@ -139,11 +146,11 @@ void TEdit::BecomeListBox() {
   Accessibility::EditChanged(*this, true);
 }
 
-void Accessibility::ReplaceEditText(TEdit& Edit, int From, int To, std::string_view Text) {
+void Accessibility::ReplaceEditText(TEdit& Edit, uint64_t From, uint64_t To, std::string_view Text) {
   if (Edit.IsListBox()) {
     auto& Box = forms::WidgetAs<TListWidget>(Edit);
     EditChanging(Edit, false);
-    Box.Select(static_cast<uint64_t>(From), static_cast<uint64_t>(To));
+    Box.Select(From, To);
     Box.ReplaceSelection(Text, forms::TEditKind::Other);
     EditChanged(Edit, false);
     return;
@@ -151,9 +158,13 @@ void Accessibility::ReplaceEditText(TEdit& Edit, int From, int To, std::string_v
   if (Text.size() > static_cast<size_t>(INT_MAX)) throw EOutOfMemory();
   auto& Input = forms::WidgetAs<TEditWidget>(Edit);
   EditChanging(Edit, false);
-  Input.Replace(From, To, Text.data(), static_cast<int>(Text.size()));
+  Input.Replace(static_cast<int>(From), static_cast<int>(To), Text.data(), static_cast<int>(Text.size()));
   Input.ReleaseHeld();
   EditChanged(Edit, false);
+}
+
+Accessibility::TTextBox* Accessibility::ListBoxText(TEdit& Edit) {
+  return Edit.IsListBox() ? &forms::WidgetAs<TListWidget>(Edit).AccessibleText() : nullptr;
 }
 
 void TEdit::ApplyFont() {

@@ -94,6 +94,20 @@ void TListInput::ShowCaret() {
   Scroll_ = From + At;
 }
 
+bool TListInput::CharacterBox(uint64_t Byte, int& X, int& Width) const {
+  const TPieceTable& T = Text_.Table();
+  // Every character is a pixel wide or more (as ShowCaret reckons): one
+  // further than the box's width from the first shown is off screen.
+  if (Byte < Scroll_ || Byte >= T.Length() || Byte - Scroll_ > static_cast<uint64_t>(TextWidth()) + 8) return false;
+  const std::string Shown = T.Text(Scroll_, CharAfter(Byte));
+  const int Before = static_cast<int>(Measure(std::string_view(Shown).substr(0, Byte - Scroll_)) + 0.5);
+  const int After = static_cast<int>(Measure(Shown) + 0.5);
+  if (After > TextWidth()) return false;
+  X = TextLeft() - x() + Before;
+  Width = After - Before;
+  return true;
+}
+
 uint64_t TListInput::ByteAt(int X) const {
   return ByteAtX(Text_.Table(), Scroll_, X - TextLeft(), [this](std::string_view S) { return Measure(S); });
 }
@@ -169,6 +183,7 @@ template <class TStep>
 void TListInput::Step(const TStep& Run) {
   try {
     if (!Run()) return;
+    set_changed();  // an undo or redo changes the text as an edit does
   } catch (const std::bad_alloc&) {
     return ShowOutOfMemory();
   } catch (const EOutOfMemory&) {
@@ -207,7 +222,10 @@ class TViewSource final : public TSelectionSource {
 }  // namespace
 
 bool TListInput::CopySelection(int Clipboard) {
-  const uint64_t From = std::min(Text_.Caret(), Text_.Anchor()), To = std::max(Text_.Caret(), Text_.Anchor());
+  return CopyRange(std::min(Text_.Caret(), Text_.Anchor()), std::max(Text_.Caret(), Text_.Anchor()), Clipboard);
+}
+
+bool TListInput::CopyRange(uint64_t From, uint64_t To, int Clipboard) {
   try {
     // An unedited part of the list goes as the view's; a part with edits as a
     // copy of its own, for the table changes with the next edit.

@@ -32,6 +32,14 @@ class TListInput : public Fl_Widget, public TEditActions {
   uint64_t FirstShown() const noexcept { return Scroll_; }
   // The bytes the last draw read from the text.
   uint64_t DrawnBytes() const noexcept { return DrawnBytes_; }
+  // Where the character at Byte is drawn, its left edge from the box's and its
+  // width; false when it is not on screen. Measures what is on screen only.
+  bool CharacterBox(uint64_t Byte, int& X, int& Width) const;
+  // The byte a click at window x X puts the caret at.
+  uint64_t ByteAtWindowX(int X) const { return ByteAt(X); }
+  // Bytes [From, To) onto the clipboard (1) or the primary selection (0), an
+  // unedited part of the list as the view's; false when its memory cannot be had.
+  bool CopyRange(uint64_t From, uint64_t To, int Clipboard);
 
   Fl_Font textfont() const noexcept { return Font_; }
   void textfont(Fl_Font F) noexcept { Font_ = F; }
