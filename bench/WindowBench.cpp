@@ -10,8 +10,10 @@
 //   literal COUNT    : the list built in the control element by element (read
 //                      Edit2, append, write back), against our handler
 //   listkey COUNT    : a key typed at the end of Edit2's list after "kreiraj"
-//                      at COUNT, to drawn, against a key typed into an empty
-//                      list box and into an empty FLTK input
+//                      at COUNT, to drawn, against a key typed into Edit3 made
+//                      an empty list box (the same window), and for reference
+//                      into an empty list box and an empty FLTK input in a
+//                      window of their own
 //   peak COUNT       : "kreiraj", then the four operations: peak resident
 //                      memory against the array's bytes
 // Options: --reps N (repetitions, the median is reported), --sort-limit N (the
@@ -46,6 +48,7 @@
 #include "platform/forms/fltk/ListInput.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/SysUtils.h"
+#include "window/ListViews.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -371,15 +374,27 @@ json ListKey(int64_t Count, int Reps) {
   Settle();
   List.Select(List.Length(), List.Length());
   Empty->SetText("");
-  std::vector<double> InList, InEmpty, InInput;
+  // The same box empty in the same window: Edit3 made an empty list box.
+  Form1->Edit3->SetList(SortedListView({}));
+  forms::TListInput& FormEmpty = ListBox(Form1->Edit3);
+  Settle();
+  std::vector<double> InList, InEmpty, InInput, InForm;
+  // The focus moved and its redraws (of the box losing it too) done before
+  // each key, so that each time is the key's alone.
+  auto Focus = [](Fl_Widget* W) {
+    Fl::focus(W);
+    Drawn();
+  };
   for (int R = 0; R < Reps; ++R) {
-    Fl::focus(&List);
+    Focus(&List);
     InList.push_back(KeyMs(List));
-    Fl::focus(Empty);
+    Focus(Empty);
     InEmpty.push_back(KeyMs(*Empty));
-    Fl::focus(Input);
+    Focus(Input);
     InInput.push_back(KeyMs(*Input));
-    if (Empty->Length() > 40) Empty->SetText(""), Input->value("");
+    Focus(&FormEmpty);
+    InForm.push_back(KeyMs(FormEmpty));
+    if (Empty->Length() > 40) Empty->SetText(""), Input->value(""), FormEmpty.SetText("");
   }
   const bool Typed = static_cast<int64_t>(List.Length()) == ListBytes() + Reps;
   return {{"count", Count},
@@ -389,6 +404,7 @@ json ListKey(int64_t Count, int Reps) {
           {"key_in_list_ms", Median(InList)},
           {"key_in_empty_list_box_ms", Median(InEmpty)},
           {"key_in_empty_input_ms", Median(InInput)},
+          {"key_in_empty_form_box_ms", Median(InForm)},
           {"drawn_bytes", List.DrawnBytes()},
           {"held_bytes", List.Content().Table().MemoryBytes()}};
 }
