@@ -118,10 +118,12 @@ def main(argv):
     for row in kreiraj:
         if "fill_ratio" in row and row["count"] in (10**8, 536_870_911):
             t.add(f'"kreiraj" at {decade(row["count"])}, click to list drawn',
-                  f'whole handler and redraw {ms(row["ours_ms"])} ms (`Edit2` holds {grouped(row["held_bytes"])} bytes '
+                  f'whole handler and redraw {ms(row["ours_ms"])} ms; the first click, into storage new to the '
+                  f'process, {ms(row["first_ours_ms"])} ms (`Edit2` holds {grouped(row["held_bytes"])} bytes '
                   f'of its own, its draw read {row["drawn_bytes"]} of the list\'s {grouped(row["text_bytes"])})',
                   f'a fill of the array alone (`CreateElements`) at the same count, in turn with it: '
-                  f'{ms(row["fill_ms"])} ms', f'{times(row["fill_ratio"])} its time',
+                  f'{ms(row["fill_ms"])} ms; the first, {ms(row["first_fill_ms"])} ms',
+                  f'{times(row["fill_ratio"])} its time',
                   "≤ 1.5×" if row["count"] == 536_870_911 else "report", row["count"] != 536_870_911 or
                   row["fill_ratio"] <= 1.5)
 
