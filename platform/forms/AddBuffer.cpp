@@ -24,15 +24,16 @@ TTextCount CountText(const char* P, size_t N) noexcept {
   // (lead byte 0xF0 and above) take two UTF-16 units. Two plain counts, which
   // the compiler makes vector code of: a program's text of megabytes is
   // counted as fast as it is copied.
-  // Counted in blocks whose counts fit 16 bits, so that the vector lanes stay narrow.
+  // Counted in blocks whose counts fit 8 bits, so that the vector lanes stay
+  // bytes.
   uint64_t Chars = 0, FourByte = 0;
   for (size_t At = 0; At < N;) {
-    const size_t End = At + std::min<size_t>(N - At, 65535);
-    uint16_t BlockChars = 0, BlockFour = 0;
+    const size_t End = At + std::min<size_t>(N - At, 255);
+    uint8_t BlockChars = 0, BlockFour = 0;
     for (size_t I = At; I < End; ++I) {
       const auto C = static_cast<unsigned char>(P[I]);
-      BlockChars = static_cast<uint16_t>(BlockChars + ((C & 0xC0) != 0x80));
-      BlockFour = static_cast<uint16_t>(BlockFour + (C >= 0xF0));
+      BlockChars = static_cast<uint8_t>(BlockChars + ((C & 0xC0) != 0x80));
+      BlockFour = static_cast<uint8_t>(BlockFour + (C >= 0xF0));
     }
     Chars += BlockChars;
     FourByte += BlockFour;
