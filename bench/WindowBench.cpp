@@ -1,23 +1,26 @@
 // The window's costs, measured on the real form (the same TForm1, handlers and
 // form description as the program) inside an X display, each against its
 // baseline in the same run:
-//   kreiraj COUNT... : "kreiraj" click to list drawn, against the toolkit floor
-//                      (an FLTK input of the same size given the same text and
-//                      redrawn)
+//   kreiraj COUNT... : "kreiraj" click to list drawn, against a fill of the
+//                      array alone (CreateElements) at the same count, and,
+//                      up to --floor-limit, against an FLTK input of the same
+//                      size given the list's text and redrawn
 //   radi COUNT...    : each operation's "radi" click to result drawn; the
 //                      sort's against a "kreiraj" click at the same count
 //   literal COUNT    : the list built in the control element by element (read
 //                      Edit2, append, write back), against our handler
-//   listkey COUNT    : a key typed at the end of the list box of our own over
-//                      the drawn list of COUNT values, to drawn, against a key
-//                      typed into the list box empty and into an empty FLTK
-//                      input (the box not yet behind Edit2 and Edit3)
+//   listkey COUNT    : a key typed at the end of Edit2's list after "kreiraj"
+//                      at COUNT, to drawn, against a key typed into Edit3 made
+//                      an empty list box (the same window), and for reference
+//                      into an empty list box and an empty FLTK input in a
+//                      window of their own
 //   peak COUNT       : "kreiraj", then the four operations: peak resident
-//                      memory against the array's bytes plus the two list texts'
-//                      (Edit2, Edit3)
+//                      memory against the array's bytes
 // Options: --reps N (repetitions, the median is reported), --sort-limit N (the
-// largest count that radi sorts; all by default). Prints one JSON object; error boxes that
-// open are closed and listed in it.
+// largest count that radi sorts; all by default), --floor-limit N (the largest
+// count kreiraj measures the input's floor at; 10^8 by default: the floor
+// makes the list's text whole). Prints one JSON object; error boxes that open
+// are closed and listed in it.
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
@@ -45,6 +48,7 @@
 #include "platform/forms/fltk/ListInput.h"
 #include "platform/forms/Forms.h"
 #include "platform/rtl/SysUtils.h"
+#include "window/ListViews.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -81,12 +85,18 @@ double Median(std::vector<double> V) {
 
 Fl_Widget* Widget(TControl* Control) { return static_cast<Fl_Widget*>(Control->Handle()); }
 
-// The length of an edit box's text, read without a copy of it.
-int64_t TextSize(TControl* Edit) {
-  const auto* Input = dynamic_cast<const Fl_Input_*>(Widget(Edit));
-  if (Input == nullptr) throw Exception("not an input");
-  return Input->size();
+// The list box behind Edit2 or Edit3.
+forms::TListInput& ListBox(TControl* Edit) {
+  auto* Box = dynamic_cast<forms::TListInput*>(Widget(Edit));
+  if (Box == nullptr) throw Exception("not a list box");
+  return *Box;
 }
+
+// The length of a list box's text, read without a copy of it.
+int64_t TextSize(TControl* Edit) { return static_cast<int64_t>(ListBox(Edit).Length()); }
+
+// What a list box holds of its own (its pieces and added text).
+int64_t HeldBytes(TControl* Edit) { return static_cast<int64_t>(ListBox(Edit).Content().Table().MemoryBytes()); }
 
 // The length of " " + ListText(Elements), counted without making the text.
 int64_t ListBytes() {
@@ -102,11 +112,14 @@ class TFloor {
   explicit TFloor(Fl_Widget* Like) : Window_(Like->w() + 20, Like->h() + 20, "floor") {
     Input_ = new Fl_Input(10, 10, Like->w(), Like->h());
     Input_->maximum_size(INT32_MAX);
+    Input_->box(Like->box());
+    Input_->color(Like->color());
     if (auto* In = dynamic_cast<Fl_Input_*>(Like)) {
-      Input_->box(In->box());
       Input_->textfont(In->textfont());
       Input_->textsize(In->textsize());
-      Input_->color(In->color());
+    } else if (auto* Box = dynamic_cast<forms::TListInput*>(Like)) {
+      Input_->textfont(Box->textfont());
+      Input_->textsize(Box->textsize());
     }
     Window_.end();
     Window_.show();
@@ -156,38 +169,66 @@ TClick ClickKreiraj(int64_t Count) {
   return C;
 }
 
-// Per count: our click and the floor, alternating, so that both see the same
-// machine; the first click of a count is kept apart too, since it is the one
-// whose storage is new to the process.
-json Kreiraj(const std::vector<int64_t>& Counts, int Reps) {
+// The array alone filled at Count, as "kreiraj" fills it before it shows the
+// list: the baseline of the click.
+double FillMs(int64_t Count) {
+  const std::string Text = IntToStr(Count);
+  return TimeMs([&] { CreateElements(Text); });
+}
+
+// Per count: our click, the fill alone and (up to FloorLimit) the toolkit's
+// floor, alternating, so that all see the same machine; the first click of a
+// count is kept apart too, since it is the one whose storage is new to the
+// process.
+json Kreiraj(const std::vector<int64_t>& Counts, int Reps, int64_t FloorLimit) {
   json Rows = json::array();
+  // The floor's window is made after the form's first list box exists, so
+  // that it takes the box's font.
+  ClickKreiraj(1);
   TFloor Floor(Widget(Form1->Edit2));
   for (int64_t Count : Counts) {
     // The largest count takes seconds a click: fewer repetitions, but enough
     // that the median is not a click that took new storage.
     const int R = Count >= 100000000 ? std::max(3, (Reps + 1) / 2) : Reps;
-    std::vector<double> Ours, Handler, Toolkit, ToolkitCopy, Ratios;
+    const bool WithFloor = Count <= FloorLimit;
+    std::vector<double> Ours, Handler, Fill, Toolkit, ToolkitCopy, Ratios, FillRatios;
+    int64_t Held = 0, DrawnBytes = 0;
     for (int I = 0; I < R; ++I) {
       const TClick C = ClickKreiraj(Count);
       Ours.push_back(C.Ms);
       Handler.push_back(C.HandlerMs);
-      const std::string Text = Form1->Edit2->Text();
-      if (static_cast<int64_t>(Text.size()) != ListBytes()) throw Exception("list text incomplete");
-      Toolkit.push_back(Floor.Show(Text));
-      ToolkitCopy.push_back(Floor.Show(Text, true));
-      Floor.Clear();
-      Ratios.push_back(Ours.back() / Toolkit.back());
+      if (TextSize(Form1->Edit2) != ListBytes()) throw Exception("list incomplete");
+      Held = std::max(Held, HeldBytes(Form1->Edit2));
+      DrawnBytes = std::max<int64_t>(DrawnBytes, static_cast<int64_t>(ListBox(Form1->Edit2).DrawnBytes()));
+      if (WithFloor) {
+        const std::string Text = Form1->Edit2->Text();
+        Toolkit.push_back(Floor.Show(Text));
+        ToolkitCopy.push_back(Floor.Show(Text, true));
+        Floor.Clear();
+        Ratios.push_back(Ours.back() / Toolkit.back());
+      }
+      // The fill replaces the array, not Edit2's list (a view of its own).
+      Fill.push_back(FillMs(Count));
+      FillRatios.push_back(Ours.back() / Fill.back());
     }
-    Rows.push_back({{"count", Count},
-                    {"reps", R},
-                    {"ours_ms", Median(Ours)},
-                    {"handler_ms", Median(Handler)},
-                    {"floor_ms", Median(Toolkit)},
-                    {"floor_copy_ms", Median(ToolkitCopy)},
-                    {"ratio", Median(Ratios)},
-                    {"first_ours_ms", Ours.front()},
-                    {"first_floor_ms", Toolkit.front()},
-                    {"text_bytes", ListBytes()}});
+    json Row = {{"count", Count},
+                {"reps", R},
+                {"ours_ms", Median(Ours)},
+                {"handler_ms", Median(Handler)},
+                {"fill_ms", Median(Fill)},
+                {"fill_ratio", Median(FillRatios)},
+                {"first_ours_ms", Ours.front()},
+                {"first_fill_ms", Fill.front()},
+                {"text_bytes", ListBytes()},
+                {"held_bytes", Held},
+                {"drawn_bytes", DrawnBytes}};
+    if (WithFloor) {
+      Row["floor_ms"] = Median(Toolkit);
+      Row["floor_copy_ms"] = Median(ToolkitCopy);
+      Row["ratio"] = Median(Ratios);
+      Row["first_floor_ms"] = Toolkit.front();
+    }
+    Rows.push_back(Row);
   }
   Form1->Edit1->SetText("0");
   Form1->Button1->Click();
@@ -264,7 +305,8 @@ json Literal(int64_t Count, int Reps) {
 }
 
 // "kreiraj", then the four operations, the sort first: the peak against the
-// array and the two list texts it leaves (Edit2, and Edit3 from the sort).
+// array (the two lists, Edit2's and Edit3's from the sort, are views that
+// hold no text).
 json Peak(int64_t Count) {
   const long Before = StatusKiB("self", "VmHWM");
   const double KreirajMs = ClickKreiraj(Count).Ms;
@@ -296,7 +338,8 @@ json Peak(int64_t Count) {
           {"ru_maxrss_kib", Usage.ru_maxrss},
           {"array_bytes", ArrayBytes},
           {"text_bytes", Created ? TextSize(Form1->Edit2) : 0},
-          {"sorted_text_bytes", Created ? TextSize(Form1->Edit3) : 0}};
+          {"sorted_text_bytes", Created ? TextSize(Form1->Edit3) : 0},
+          {"held_bytes", Created ? HeldBytes(Form1->Edit2) + HeldBytes(Form1->Edit3) : 0}};
 }
 
 // One key, '7', as the X event loop hands it to the focused widget, to drawn.
@@ -313,45 +356,57 @@ double KeyMs(Fl_Widget& Box) {
 }
 
 json ListKey(int64_t Count, int Reps) {
-  std::shared_ptr<const forms::TListText> View;
-  CreateDrawnElements(std::to_string(Count), [&](std::span<const int32_t>, const std::shared_ptr<const TDrawnList>& D) {
-    forms::TListIndex Index(D->Count(), TDrawnList::BlockValues, D->TextStarts());
-    View = std::make_shared<const forms::TListText>(
-        " ", std::move(Index), [D](int64_t From, size_t N, int32_t* Out) { D->Read(From, N, Out); });
-  });
-  Fl_Widget* Like = Widget(Form1->Edit2);
-  Fl_Window Window(Like->w() + 20, 3 * Like->h() + 40, "list key");
-  auto* List = new forms::TListInput();
-  List->resize(10, 10, Like->w(), Like->h());
+  // Edit2 as "kreiraj" leaves it, the caret at the end of its list.
+  const double KreirajMs = ClickKreiraj(Count).Ms;
+  forms::TListInput& List = ListBox(Form1->Edit2);
+  if (static_cast<int64_t>(List.Length()) != ListBytes()) throw Exception("list incomplete");
+  Fl_Widget* Like = &List;
+  Fl_Window Window(Like->w() + 20, 2 * Like->h() + 30, "list key");
   auto* Empty = new forms::TListInput();
-  Empty->resize(10, Like->h() + 20, Like->w(), Like->h());
-  auto* Input = new Fl_Input(10, 2 * Like->h() + 30, Like->w(), Like->h());
-  for (auto* B : {List, Empty}) {
-    B->textfont(static_cast<Fl_Input_*>(Like)->textfont());
-    B->textsize(static_cast<Fl_Input_*>(Like)->textsize());
-  }
+  Empty->resize(10, 10, Like->w(), Like->h());
+  Empty->textfont(List.textfont());
+  Empty->textsize(List.textsize());
+  auto* Input = new Fl_Input(10, Like->h() + 20, Like->w(), Like->h());
+  Input->textfont(List.textfont());
+  Input->textsize(List.textsize());
   Window.end();
   Window.show();
   Settle();
-  List->SetView(View);
-  List->Select(List->Length(), List->Length());
+  List.Select(List.Length(), List.Length());
   Empty->SetText("");
-  std::vector<double> InList, InEmpty, InInput;
+  // The same box empty in the same window: Edit3 made an empty list box.
+  Form1->Edit3->SetList(SortedListView({}));
+  forms::TListInput& FormEmpty = ListBox(Form1->Edit3);
+  Settle();
+  std::vector<double> InList, InEmpty, InInput, InForm;
+  // The focus moved and its redraws (of the box losing it too) done before
+  // each key, so that each time is the key's alone.
+  auto Focus = [](Fl_Widget* W) {
+    Fl::focus(W);
+    Drawn();
+  };
   for (int R = 0; R < Reps; ++R) {
-    Fl::focus(List);
-    InList.push_back(KeyMs(*List));
-    Fl::focus(Empty);
+    Focus(&List);
+    InList.push_back(KeyMs(List));
+    Focus(Empty);
     InEmpty.push_back(KeyMs(*Empty));
-    Fl::focus(Input);
+    Focus(Input);
     InInput.push_back(KeyMs(*Input));
-    if (Empty->Length() > 40) Empty->SetText(""), Input->value("");
+    Focus(&FormEmpty);
+    InForm.push_back(KeyMs(FormEmpty));
+    if (Empty->Length() > 40) Empty->SetText(""), Input->value(""), FormEmpty.SetText("");
   }
+  const bool Typed = static_cast<int64_t>(List.Length()) == ListBytes() + Reps;
   return {{"count", Count},
-          {"list_bytes", View ? View->Length() : 0},
+          {"kreiraj_ms", KreirajMs},
+          {"list_bytes", List.Length()},
+          {"typed", Typed},
           {"key_in_list_ms", Median(InList)},
           {"key_in_empty_list_box_ms", Median(InEmpty)},
           {"key_in_empty_input_ms", Median(InInput)},
-          {"drawn_bytes", List->DrawnBytes()}};
+          {"key_in_empty_form_box_ms", Median(InForm)},
+          {"drawn_bytes", List.DrawnBytes()},
+          {"held_bytes", List.Content().Table().MemoryBytes()}};
 }
 
 std::vector<int64_t> Counts(int argc, char** argv, int& Arg) {
@@ -364,18 +419,20 @@ std::vector<int64_t> Counts(int argc, char** argv, int& Arg) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: niz_bench_window kreiraj|radi|literal|peak|listkey COUNT... [--reps N] [--sort-limit N]\n", stderr);
+    std::fputs("usage: niz_bench_window kreiraj|radi|literal|peak|listkey COUNT... [--reps N] [--sort-limit N] "
+               "[--floor-limit N]\n", stderr);
     return 2;
   }
   const std::string Mode = argv[1];
   int Arg = 2;
   const std::vector<int64_t> List = Counts(argc, argv, Arg);
   int Reps = 5;
-  int64_t SortLimit = INT64_MAX;
+  int64_t SortLimit = INT64_MAX, FloorLimit = 100000000;
   for (; Arg + 1 < argc; Arg += 2) {
     const std::string_view A = argv[Arg];
     if (A == "--reps") Reps = StrToInt(argv[Arg + 1]);
     if (A == "--sort-limit") SortLimit = StrToInt(argv[Arg + 1]);
+    if (A == "--floor-limit") FloorLimit = StrToInt(argv[Arg + 1]);
   }
   // An error box would wait for a person: it is noted and closed.
   std::vector<std::string> Errors;
@@ -386,7 +443,7 @@ int main(int argc, char** argv) {
   try {
     ShowForm();
     json Out = {{"mode", Mode}};
-    if (Mode == "kreiraj") Out["rows"] = Kreiraj(List, Reps);
+    if (Mode == "kreiraj") Out["rows"] = Kreiraj(List, Reps, FloorLimit);
     else if (Mode == "radi") Out["rows"] = Radi(List, Reps, SortLimit);
     else if (Mode == "literal") Out["row"] = Literal(List.at(0), Reps);
     else if (Mode == "peak") Out["row"] = Peak(List.at(0));

@@ -134,6 +134,10 @@ def main(argv):
             measure(session, exe, counts, reps, rows)
         except OrcaCannotStart as e:
             error = f"Orca cannot start: {e}"
+        except (IndexError, NotImplementedError, AssertionError) as e:
+            # The list not found on the bus, or not as text: the row says so
+            # rather than the run ending without the rows after it.
+            error = f"the list is not read through the bus ({type(e).__name__}: {e})"
     json.dump({"rows": rows, "error": error}, sys.stdout, indent=1)
     print()
 

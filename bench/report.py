@@ -109,11 +109,23 @@ def main(argv):
               f"{times(ts / lt)} faster", "≥ 4× faster", ts / lt >= 4)
 
     for row in kreiraj:
-        if row["count"] in (1_000_000, n7):
+        if row["count"] in (1_000_000, n7) and "ratio" in row:
             t.add(f'"kreiraj" at {decade(row["count"])}, click to list drawn',
                   f'whole handler and redraw {ms(row["ours_ms"])} ms',
                   f'an `Fl_Input` of the same size given the same text (no copy) and redrawn, {ms(row["floor_ms"])} ms',
                   f'{times(row["ratio"])} its time', "≤ 1.5×", row["ratio"] <= 1.5)
+
+    for row in kreiraj:
+        if "fill_ratio" in row and row["count"] in (10**8, 536_870_911):
+            t.add(f'"kreiraj" at {decade(row["count"])}, click to list drawn',
+                  f'whole handler and redraw {ms(row["ours_ms"])} ms; the first click, into storage new to the '
+                  f'process, {ms(row["first_ours_ms"])} ms (`Edit2` holds {grouped(row["held_bytes"])} bytes '
+                  f'of its own, its draw read {row["drawn_bytes"]} of the list\'s {grouped(row["text_bytes"])})',
+                  f'a fill of the array alone (`CreateElements`) at the same count, in turn with it: '
+                  f'{ms(row["fill_ms"])} ms; the first, {ms(row["first_fill_ms"])} ms',
+                  f'{times(row["fill_ratio"])} its time',
+                  "≤ 1.5×" if row["count"] == 536_870_911 else "report", row["count"] != 536_870_911 or
+                  row["fill_ratio"] <= 1.5)
 
     lit_ratio = literal["literal_ms"] / literal["ours_ms"]
     t.add(f'list built by the literal steps at {decade(literal["count"])}', f'our handler {ms(literal["ours_ms"])} ms',
@@ -242,13 +254,15 @@ def main(argv):
     list_key_path = os.path.join(results, "list-key.json")
     if os.path.exists(list_key_path):
         lk = load(list_key_path)["row"]
-        k_list, k_box, k_input = lk["key_in_list_ms"], lk["key_in_empty_list_box_ms"], lk["key_in_empty_input_ms"]
-        t.add(f"a key typed at the end of the list box of {lk['count']} elements in a window, to drawn "
-              "(the box alone: not yet behind `Edit2`)",
+        k_list, k_form = lk["key_in_list_ms"], lk["key_in_empty_form_box_ms"]
+        k_box, k_input = lk["key_in_empty_list_box_ms"], lk["key_in_empty_input_ms"]
+        t.add(f"a key typed at the end of `Edit2`'s list after \"kreiraj\" at {grouped(lk['count'])}, to drawn"
+              f"{'' if lk['typed'] else ', NOT TYPED'}",
               f"{k_list * 1000:.3g} µs (drawn: {lk['drawn_bytes']} bytes)",
-              f"a key typed into an empty `Fl_Input`, {k_input * 1000:.3g} µs; into the list box empty, "
-              f"{k_box * 1000:.3g} µs", f"{times(k_list / k_input)} the input's time, {times(k_list / k_box)} the box's",
-              "≤ 1.5×", k_list / k_input <= 1.5)
+              f"a key typed into `Edit3` made an empty list box, in the same window, {k_form * 1000:.3g} µs "
+              f"(in a window of their own: an empty `Fl_Input` {k_input * 1000:.3g} µs, the list box empty "
+              f"{k_box * 1000:.3g} µs)", f"{times(k_list / k_form)} its time", "≤ 1.5×",
+              k_list / k_form <= 1.5 and lk["typed"])
     list_peak_path = os.path.join(results, "list-peak.json")
     if os.path.exists(list_peak_path):
         lp_doc = load(list_peak_path)
@@ -273,28 +287,28 @@ def main(argv):
 
     peak = peak_doc["row"]
     texts = peak["text_bytes"] + peak.get("sorted_text_bytes", 0)
-    data = peak["array_bytes"] + texts
     survived = peak["created"] and peak.get("sorted", False) and not peak_doc["errors"] and all(peak["results"])
     work = f'"kreiraj" at {peak["count"]}, then all four operations'
-    if data:
+    if peak["array_bytes"] and peak["created"]:
         hwm = peak["hwm_kib"] * 1024
-        t.add(work, f"peak resident {hwm / 2**30:.2f} GiB",
-              f"the array's {peak['array_bytes'] / 2**30:.2f} GiB plus the two list texts' (`Edit2`, `Edit3`) "
-              f"{texts / 2**30:.2f} GiB",
-              f"{times(hwm / data)} those bytes, {'survives' if survived else 'DID NOT SURVIVE'}",
-              "≤ 1.1×, survives", hwm / data <= 1.1 and survived)
+        t.add(work, f"peak resident {hwm / 2**30:.2f} GiB (the two lists, `Edit2`'s and `Edit3`'s, "
+              f"{texts / 2**30:.2f} GiB of text, shown from views; the boxes hold {grouped(peak['held_bytes'])} bytes)",
+              f"the array's {peak['array_bytes'] / 2**30:.2f} GiB",
+              f"{times(hwm / peak['array_bytes'])} its bytes, {'survives' if survived else 'DID NOT SURVIVE'}",
+              "≤ 1.1×, survives", hwm / peak["array_bytes"] <= 1.1 and survived)
     else:
         t.add(work, "not created", "–", "; ".join(peak_doc["errors"]) or "–", "≤ 1.1×, survives", False)
 
     # Growth from 10^3 to 10^8.
-    counts = sorted({r["count"] for r in kreiraj} | {r["count"] for r in radi})
+    counts = sorted(n for n in {r["count"] for r in kreiraj} | {r["count"] for r in radi} if n == 10 ** (len(str(n)) - 1))
     by_count = {r["count"]: r for r in kreiraj}
     radi_by = {r["count"]: r for r in radi}
     growth = [("\"kreiraj\", click to list drawn", [by_count.get(n, {}).get("ours_ms") for n in counts]),
               ("of which the handler", [by_count.get(n, {}).get("handler_ms") for n in counts]),
               ("the first click at that count (storage new to the process)",
                [by_count.get(n, {}).get("first_ours_ms") for n in counts]),
-              ("its floor (the bare input drawing the same text)", [by_count.get(n, {}).get("floor_ms") for n in counts])]
+              ("its floor (the bare input drawing the same text)", [by_count.get(n, {}).get("floor_ms") for n in counts]),
+              ("the fill of the array alone, in turn with it", [by_count.get(n, {}).get("fill_ms") for n in counts])]
     for item, name in ((0, "\"radi\" 0, the sort"), (1, "\"radi\" 1, sum"), (2, "\"radi\" 2, maximum"), (3, "\"radi\" 3, mean")):
         growth.append((name + ", click to result drawn", [radi_by.get(n, {}).get(f"item{item}_ms") for n in counts]))
     for key, name in (("fill/CreateElements", "`CreateElements` alone"), ("list/ListText", "`ListText` alone"),
@@ -319,7 +333,7 @@ def main(argv):
     reps = kreiraj[0]["reps"] if kreiraj else 0
 
     out = [SECTION, "",
-           "Run every benchmark and print this section (several minutes, up to ~7 GiB of memory; run it",
+           "Run every benchmark and print this section (several minutes, up to ~4.5 GiB of memory; run it",
            "alone; `--readme` also writes it here):", "", "    tools/bench", "",
            f"Latest figures: {today}, {os.cpu_count()} cores ({cpu}), Release build on the {vector_path}",
            "vector path (the widest this processor has), the window in a private Xvfb display. Each",
@@ -329,10 +343,11 @@ def main(argv):
            t.markdown(), ""]
     if t.missed:
         out += ["Missed in this run: " + "; ".join(w for w in t.missed if w) + ".", ""]
-    out += ["The floor of \"kreiraj\" is the toolkit's own cost of showing the list: FLTK's input reads",
-            "the whole text each time it is drawn, so no list can appear faster. A first click at a new,",
-            "larger count takes storage new to the process, which the system clears first; later clicks",
-            "reuse the storage of the list and array they replace.", ""]
+    out += ["The floor of \"kreiraj\" is FLTK's input showing the same list: it reads the whole text each",
+            "time it is drawn. `Edit2` and `Edit3` are list boxes of the program's own that draw only what",
+            "shows, from a view of the values, so that the click costs about the fill of the array. A first",
+            "click at a new, larger count takes storage new to the process, which the system clears first;",
+            "later clicks reuse the storage of the array they replace.", ""]
     if paths:
         out += ["The generator's fill and the list text at 10^7 on each vector path this processor runs",
                 "(the same numbers and the same text on every path): " + "; ".join(paths) + ".", ""]

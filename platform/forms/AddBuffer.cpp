@@ -20,11 +20,28 @@ uint64_t UnitsOf(char C) { return Continues(C) ? 0 : static_cast<unsigned char>(
 }  // namespace
 
 TTextCount CountText(const char* P, size_t N) noexcept {
-  TTextCount Count;
-  for (size_t I = 0; I < N; ++I) {
-    Count.Chars += !Continues(P[I]);
-    Count.Units += UnitsOf(P[I]);
+  // A character is a byte that does not continue one; the four-byte ones
+  // (lead byte 0xF0 and above) take two UTF-16 units. Two plain counts, which
+  // the compiler makes vector code of: a program's text of megabytes is
+  // counted as fast as it is copied.
+  // Counted in blocks whose counts fit 8 bits, so that the vector lanes stay
+  // bytes.
+  uint64_t Chars = 0, FourByte = 0;
+  for (size_t At = 0; At < N;) {
+    const size_t End = At + std::min<size_t>(N - At, 255);
+    uint8_t BlockChars = 0, BlockFour = 0;
+    for (size_t I = At; I < End; ++I) {
+      const auto C = static_cast<unsigned char>(P[I]);
+      BlockChars = static_cast<uint8_t>(BlockChars + ((C & 0xC0) != 0x80));
+      BlockFour = static_cast<uint8_t>(BlockFour + (C >= 0xF0));
+    }
+    Chars += BlockChars;
+    FourByte += BlockFour;
+    At = End;
   }
+  TTextCount Count;
+  Count.Chars = Chars;
+  Count.Units = Chars + FourByte;
   return Count;
 }
 

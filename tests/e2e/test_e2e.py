@@ -2,13 +2,15 @@
 outside with the mouse, the keyboard and the clipboard."""
 
 import os
+import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from nizdriver import Niz, parse_list  # noqa: E402
+from nizdriver import SENTINEL, Niz, parse_list, set_clipboard  # noqa: E402
 
 EXE = os.environ.get("NIZ_EXE", "build/niz")
 SCREENSHOT = os.environ.get("NIZ_SCREENSHOT")
@@ -70,32 +72,79 @@ class ProgramTest(ProgramSteps, unittest.TestCase):
         self.create("0")
         self.assertEqual(self.niz.read("Edit2"), " ")
 
-    def test_every_operation_shows_its_result_beside_its_item(self):
-        self.create("40")
-        drawn = parse_list(self.niz.read("Edit2"), leading=3)
-        self.assertEqual(len(drawn), 40)
-
+    def expect_results_of(self, values):
+        """Operations 1, 2 and 3 run, and their results those of values."""
         self.run_item(1)
-        self.assertEqual(self.niz.read("Edit4"),
-                         str(sum(v for v in drawn[0::2] if v % 3 == 0)))
+        self.assertEqual(self.niz.read("Edit4"), str(sum(v for v in values[0::2] if v % 3 == 0)))
         self.run_item(2)
-        self.assertEqual(self.niz.read("Edit5"), str(max(drawn[0::2])))
+        self.assertEqual(self.niz.read("Edit5"), str(max(values[0::2])))
         self.run_item(3)
-        self.assertEqual(self.niz.read("Edit6"), general_text(sum(drawn) / len(drawn)))
+        self.assertEqual(self.niz.read("Edit6"), general_text(sum(values) / len(values)))
 
+    def test_every_operation_shows_its_result_beside_its_item(self):
+        # The list copied whole out of Edit2 (Ctrl+A, Ctrl+C) is the array the
+        # operations and the sort work on: " ", then "  " and each value.
+        for count in (40, 10_000):
+            with self.subTest(count=count):
+                self.create(str(count))
+                drawn = parse_list(self.niz.read("Edit2"), leading=3)
+                self.assertEqual(len(drawn), count)
+                self.assertTrue(all(0 <= v <= 99 for v in drawn))
+                self.expect_results_of(drawn)
+
+                self.run_item(0)
+                ordered = sorted(drawn, reverse=True)
+                self.assertEqual(self.niz.read("Edit3"), "".join(f"  {v}" for v in ordered))
+                self.assertEqual(parse_list(self.niz.read("Edit2"), leading=3), drawn)
+                if SCREENSHOT and count == 40:
+                    self.niz.screenshot(SCREENSHOT)
+
+                # Later operations work on the sorted order.
+                self.expect_results_of(ordered)
+
+    def test_the_lists_take_keys_and_ctrl_z_takes_each_back(self):
+        # Each edit of a key, in the list of Edit2 after "kreiraj" and in the
+        # sort's list in Edit3, shows in what the box copies; Ctrl+Z gives the
+        # list back as the program made it.
+        self.create("10000")
         self.run_item(0)
-        ordered = sorted(drawn, reverse=True)
-        self.assertEqual(parse_list(self.niz.read("Edit3"), leading=2), ordered)
-        self.assertEqual(parse_list(self.niz.read("Edit2"), leading=3), drawn)
-        if SCREENSHOT:
-            self.niz.screenshot(SCREENSHOT)
+        edits = [
+            ("End, then a key", ("End", "7"), lambda t: t + "7"),
+            ("Home, then Delete", ("Home", "Delete"), lambda t: t[1:]),
+            ("Home, Right, then a key", ("Home", "Right", "x"), lambda t: t[:1] + "x" + t[1:]),
+            ("End, then BackSpace", ("End", "BackSpace"), lambda t: t[:-1]),
+            ("all selected, then a key", ("ctrl+a", "5"), lambda t: "5"),
+        ]
+        for box in ("Edit2", "Edit3"):
+            made = self.niz.read(box)
+            self.assertGreater(len(made), 30_000)
+            for what, keys, edited in edits:
+                with self.subTest(box=box, edit=what):
+                    self.niz.click(box)
+                    self.niz.key(*keys)
+                    self.assertEqual(self.niz.read(box), edited(made))
+                    self.niz.key("ctrl+z")
+                    self.assertEqual(self.niz.read(box), made)
 
-        # Later operations work on the sorted order.
-        self.run_item(1)
-        self.assertEqual(self.niz.read("Edit4"),
-                         str(sum(v for v in ordered[0::2] if v % 3 == 0)))
-        self.run_item(2)
-        self.assertEqual(self.niz.read("Edit5"), str(ordered[0]))
+    def test_a_copy_of_a_list_of_ten_million_is_whole_and_the_window_answers_meanwhile(self):
+        # 39 MB, more than one request carries: served by INCR a piece at a
+        # time, while the window goes on answering.
+        self.create("10000000")
+        set_clipboard(SENTINEL)
+        self.niz.click("Edit2")
+        self.niz.key("ctrl+a", "ctrl+c")
+        self.niz.sync()
+        reader = subprocess.Popen(["xclip", "-selection", "clipboard", "-o"], stdout=subprocess.PIPE)
+        pings = 0
+        while reader.poll() is None and pings < 100:
+            self.niz.sync(timeout=10)
+            pings += 1
+        text = reader.communicate(timeout=60)[0].decode("ascii")
+        self.assertEqual(reader.returncode, 0)
+        self.assertTrue(re.fullmatch(r" (  (?:[1-9]?[0-9])){10000000}", text), text[:60] + " … " + text[-60:])
+        drawn = [int(v) for v in text[3:].split("  ")]
+        self.expect_results_of(drawn)
+        print(f"\n  {len(text)} bytes copied; {pings} pings answered while they were read", file=sys.stderr)
 
     def test_a_new_array_leaves_the_old_results_in_place(self):
         self.create("12")

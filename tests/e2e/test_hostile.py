@@ -24,9 +24,11 @@ EXE = os.environ.get("NIZ_EXE", "build/niz")
 
 # A count whose list is larger than one request of the display carries (16 MB
 # on the tests' display): the program serves it by INCR. And one whose list
-# goes in one reply.
+# goes in one reply: a list box's copy is served from its view a piece (1 MiB)
+# at a time, and in one reply only up to a piece (250,000 elements: about
+# 975,000 bytes).
 INCR_COUNT = 5_000_000
-DIRECT_COUNT = 2_500_000
+DIRECT_COUNT = 250_000
 # The INCR transfers the program serves at once (its clipboard server's bound).
 MOST_IN_FLIGHT = 8
 
@@ -403,6 +405,7 @@ class FloodingManager(threading.Thread):
         self.a.d.sync()
         self.asked = threading.Event()
         self.answered = 0  # the program's answers to the flood
+        self.refused = 0  # those of them without the text
         self.stopping = False
 
     def stop(self):
@@ -418,9 +421,15 @@ class FloodingManager(threading.Thread):
         d = self.a.d
         d.sync()
         while d.pending_events():
-            if d.next_event().type == X.SelectionNotify:
-                self.answered += 1
+            e = d.next_event()
+            if e.type == X.SelectionNotify:
+                self.count(e)
         return self.answered
+
+    def count(self, e):
+        self.answered += 1
+        if e.property == X.NONE:
+            self.refused += 1
 
     def run(self):
         d = self.a.d
@@ -428,7 +437,7 @@ class FloodingManager(threading.Thread):
             while d.pending_events():
                 e = d.next_event()
                 if e.type == X.SelectionNotify:
-                    self.answered += 1
+                    self.count(e)
                 if e.type == X.SelectionRequest and e.target == self.save and not self.asked.is_set():
                     self.asked.set()
                     for _ in range(self.requests):
@@ -450,10 +459,12 @@ class HandOverTest(unittest.TestCase):
         took = time.monotonic() - started
         self.assertTrue(manager.asked.is_set())
         # The hand-over's second ends it with most of the flood unanswered:
-        # answering all of it (5000 replies of 12 MB each) would have kept it
-        # as long as the flood lasted.
+        # answering all of it (5000 replies of about 1 MB each) would have kept
+        # it as long as the flood lasted. Those answered carried the text: a
+        # refusal costs nothing and would not show the bound.
         answered = manager.answers()
         self.assertLess(answered, flood)
+        self.assertEqual(manager.refused, 0)
         print(f"\n  the program ended {took:.2f} s after it was asked to close, under a flood of {flood} "
               f"requests, {answered} of them answered", file=sys.stderr)
 

@@ -2,22 +2,21 @@
 // and 3, the sort, and 1, 2 and 3 again on the sorted array. Every element, the
 // lists in Edit2 and Edit3, the sum, the maximum and the mean are checked
 // against what this test computes from the elements itself; the mean from an
-// exact total, the sort by the order and the count of each value. Needs about
-// 6.5 GB of memory and half a minute: not part of the default run (CTest
-// configuration Huge, label huge).
-#include <FL/Fl_Input.H>
+// exact total, the sort by the order and the count of each value. The lists
+// are read from the boxes a piece at a time, and neither box holds a text of
+// its own. Needs about 2.2 GB of memory and a minute: not part of the default
+// run (CTest configuration Huge, label huge).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <string_view>
 
 #include "numbers/Numbers.h"
+#include "platform/forms/fltk/ListInput.h"
 #include "tests/window/Model.h"
 #include "tests/window/RealWindow.h"
 
@@ -30,34 +29,23 @@ double SecondsSince(TClock::time_point Since) {
   return std::chrono::duration<double>(TClock::now() - Since).count();
 }
 
-// Where the list text in a box first differs from the elements' list ("  "
-// and the decimal text of each, after Leading), or "" when it is theirs.
-// Compared in place: the box's text is never copied.
-std::string ListDifference(const TEdit& Edit, std::string_view Leading, const TDynArray<int32_t>& Values) {
-  const auto* Box = dynamic_cast<const Fl_Input*>(static_cast<Fl_Widget*>(Edit.Handle()));
-  if (Box == nullptr) return "not an input";
-  const char* Text = Box->value();
-  const auto Size = static_cast<size_t>(Box->size());
-  if (Size < Leading.size() || std::memcmp(Text, Leading.data(), Leading.size()) != 0) return "no leading text";
-  size_t At = Leading.size();
-  for (size_t I = 0; I < static_cast<size_t>(Values.Length()); ++I) {
-    // "  " and the digits, written backwards by division.
-    char Piece[16];
-    char* P = Piece + sizeof Piece;
-    int64_t V = Values[I];
-    const bool Negative = V < 0;
-    uint64_t U = Negative ? 0 - static_cast<uint64_t>(V) : static_cast<uint64_t>(V);
-    do *--P = static_cast<char>('0' + U % 10); while ((U /= 10) != 0);
-    if (Negative) *--P = '-';
-    *--P = ' ';
-    *--P = ' ';
-    const size_t N = static_cast<size_t>(Piece + sizeof Piece - P);
-    if (At + N > Size || std::memcmp(Text + At, P, N) != 0)
-      return "element " + std::to_string(I) + " at byte " + std::to_string(At);
-    At += N;
-  }
-  if (At != Size) return std::to_string(Size - At) + " bytes after the last element";
-  return "";
+// What a list box holds and what its last draw read, "" when both are small:
+// the box keeps no text of its own for a list the program set, and a draw
+// reads only what shows.
+std::string HeldOrDrawn(const TEdit& Edit) {
+  const forms::TListInput* Box = ListBoxOf(Edit);
+  if (Box == nullptr) return "not a list box";
+  std::string Out;
+  if (Box->Content().Table().MemoryBytes() >= 4096)
+    Out += "holds " + std::to_string(Box->Content().Table().MemoryBytes()) + " bytes; ";
+  if (Box->DrawnBytes() == 0 || Box->DrawnBytes() >= 4096)
+    Out += "drew " + std::to_string(Box->DrawnBytes()) + " bytes";
+  return Out;
+}
+
+uint64_t ListLength(const TEdit& Edit) {
+  const forms::TListInput* Box = ListBoxOf(Edit);
+  return Box != nullptr ? Box->Length() : 0;
 }
 
 struct TFigures {
@@ -122,7 +110,8 @@ TEST(LargestCount, CreateThenAllFourOperations) {
 
   const TFigures Drawn = FiguresOfElements();
   EXPECT_EQ(Drawn.OutOfRange, 0u);
-  EXPECT_EQ(ListDifference(*F.Edit2, " ", Elements), "");
+  EXPECT_EQ(ListDifference(*F.Edit2, " ", {Elements.begin(), Elements.end()}), "");
+  EXPECT_EQ(HeldOrDrawn(*F.Edit2), "");
 
   double Before[4] = {}, After[4] = {};
   ExpectOperations1To3(F, Boxes, Count, Before);
@@ -139,16 +128,17 @@ TEST(LargestCount, CreateThenAllFourOperations) {
   const TFigures Sorted = FiguresOfElements();
   EXPECT_TRUE(std::equal(std::begin(Sorted.Counts), std::end(Sorted.Counts), std::begin(Drawn.Counts)));
   EXPECT_TRUE(std::is_sorted(Elements.begin(), Elements.end(), std::greater<>()));
-  EXPECT_EQ(ListDifference(*F.Edit3, "", Elements), "");
-  const auto* List = static_cast<const Fl_Input*>(static_cast<Fl_Widget*>(F.Edit2->Handle()));
-  EXPECT_EQ(static_cast<int64_t>(List->size()),
-            static_cast<const Fl_Input*>(static_cast<Fl_Widget*>(F.Edit3->Handle()))->size() + int64_t{1});
+  EXPECT_EQ(ListDifference(*F.Edit3, "", {Elements.begin(), Elements.end()}), "");
+  EXPECT_EQ(HeldOrDrawn(*F.Edit3), "");
+  EXPECT_EQ(ListLength(*F.Edit2), ListLength(*F.Edit3) + 1);
+  EXPECT_EQ(HeldOrDrawn(*F.Edit2), "");
 
   ExpectOperations1To3(F, Boxes, Count, After);
 
-  std::printf("largest count: %d elements, list of %d bytes; total %llu, mean %s; kreiraj %.1f s, "
+  std::printf("largest count: %d elements, list of %llu bytes; total %llu, mean %s; kreiraj %.1f s, "
               "operations 1, 2, 3: %.2f, %.2f, %.2f s; sort to list drawn %.2f s; then 1, 2, 3: %.2f, %.2f, %.2f s\n",
-              Count, List->size(), static_cast<unsigned long long>(Drawn.Total), F.Edit6->Text().c_str(),
+              Count, static_cast<unsigned long long>(ListLength(*F.Edit2)),
+              static_cast<unsigned long long>(Drawn.Total), F.Edit6->Text().c_str(),
               CreateSeconds, Before[1], Before[2], Before[3], SortSeconds, After[1], After[2], After[3]);
 }
 

@@ -1,8 +1,10 @@
-// "kreiraj" with a count whose array or whose list text cannot be had: in a
-// child process whose address space is limited to what it uses plus a little,
-// the click shows "Out of memory." in the error box, and the array, Edit2 and
-// every result box are afterwards as they were before the click; the window
-// then goes on working under the same limit. The same for a copy, a cut and a
+// "kreiraj" with a count whose array cannot be had: in a child process whose
+// address space is limited to what it uses plus a little, the click shows
+// "Out of memory." in the error box, and the array, Edit2 and every result box
+// are afterwards as they were before the click; the window then goes on
+// working under the same limit. A count whose array fits but whose list text
+// would not fit beside it is created and listed: the list box shows a view of
+// the drawn values and makes no text of its own. The same for a copy, a cut and a
 // key typed into a box whose text is larger than what is left, and for a redo
 // that would take such a text out.
 #include <FL/Enumerations.H>
@@ -17,6 +19,7 @@
 
 #include "numbers/Numbers.h"
 #include "platform/forms/fltk/EditTesting.h"
+#include "platform/forms/fltk/ListInput.h"
 #include "tests/rtl/ChildProcess.h"
 #include "tests/window/RealWindow.h"
 
@@ -54,13 +57,18 @@ std::string Boxes(const std::vector<TSeenBox>& Seen) {
 std::string CreateUnderLimit(const std::string& CountText, size_t Headroom) {
   Application->Initialize();
   TRealWindow Window;
-  auto Do = [&](TStepKind Kind, int BoxOrItem = 1, std::string Text = "") {
+  // A step as the user takes it; Do observes the window after it too (every
+  // box's text made whole).
+  auto Step = [&](TStepKind Kind, int BoxOrItem = 1, std::string Text = "") {
     TStep S;
     S.Kind = Kind;
     S.Box = S.Item = BoxOrItem;
     S.Text = std::move(Text);
     S.Way = TWay::Events;
     Window.Apply(S);
+  };
+  auto Do = [&](TStepKind Kind, int BoxOrItem = 1, std::string Text = "") {
+    Step(Kind, BoxOrItem, std::move(Text));
     return Window.Observe();
   };
   Do(TStepKind::SetText, 1, "9");
@@ -73,14 +81,36 @@ std::string CreateUnderLimit(const std::string& CountText, size_t Headroom) {
   if (Before.ElementCount != 9 || Before.Edit[6].empty()) return "(no array before the limit)";
 
   const size_t InUse = AddressSpaceInUse();
-  const rlimit Limit{InUse + Headroom, InUse + Headroom};
+  rlimit Limit{InUse + Headroom, RLIM_INFINITY};
   if (InUse == 0 || setrlimit(RLIMIT_AS, &Limit) != 0) return "(no limit)";
 
-  const TObservation After = Do(TStepKind::Create);
-  std::string Report = Boxes(After) + " changed:" + Differences(Before, After);
+  Step(TStepKind::Create);
+  // Edit2 under the limit, read as the box reads it: the list of the array
+  // it now has, no text held by the box, a draw of what shows only.
+  const forms::TListInput* Box = ListBoxOf(*Window.Form().Edit2);
+  // Its old list when the click was refused (that list is of the drawn
+  // order, which the sort since changed in the array).
+  const bool Created = ElementCount != Before.ElementCount;
+  const std::string Wrong = Created ? ListDifference(*Window.Form().Edit2, " ", {Elements.begin(), Elements.end()})
+                            : Window.Form().Edit2->Text() == Before.Edit[2] ? ""
+                                                                            : "changed";
+  const auto Small = [](uint64_t Bytes) { return Bytes < 4096 ? std::string("small") : std::to_string(Bytes); };
+  const std::string Shown =
+      Box == nullptr ? "no list box"
+                     : "list " + (Wrong.empty() ? std::string("right") : Wrong) + ", held " +
+                           Small(Box->Content().Table().MemoryBytes()) + ", drawn " +
+                           (Box->damage() != 0 || Box->DrawnBytes() == 0 ? std::string("not") : Small(Box->DrawnBytes()));
+  // Every box's text, for the comparison, only with the limit lifted.
+  Limit.rlim_cur = RLIM_INFINITY;
+  setrlimit(RLIMIT_AS, &Limit);
+  const TObservation After = Window.Observe();
+  Limit.rlim_cur = InUse + Headroom;
+  setrlimit(RLIMIT_AS, &Limit);
+  std::string Report = Boxes(After) + " changed:" + Differences(Before, After) + " | " + Shown;
 
-  // The window goes on under the same limit.
-  Do(TStepKind::SetText, 1, "4");
+  // The window goes on under the same limit (Edit2's text is not made whole
+  // until its list is a small one again).
+  Step(TStepKind::SetText, 1, "4");
   const TObservation Next = Do(TStepKind::Create);
   const bool Listed = Next.Edit[2] == " " + ListText(Elements);
   Report += " | then " + Boxes(Next) + ", " + std::to_string(Next.ElementCount) + " elements" +
@@ -93,14 +123,20 @@ TEST(MemoryLimit, CreateThatCannotHaveItsStorageKeepsTheWindow) {
     const char* What;
     const char* Count;
     size_t HeadroomMiB;
+    const char* Expected;
   };
-  // The largest count: 2 GiB of elements. 40000000: the 160 MB array fits,
-  // its list of about 156 MB does not fit beside it.
-  const TCase Cases[] = {{"array", "536870911", 256}, {"list text", "40000000", 256}};
+  // The largest count: 2 GiB of elements, refused. 40000000: the 160 MB array
+  // fits, its list of about 156 MB would not fit beside it, and is not made.
+  const TCase Cases[] = {
+      {"array", "536870911", 256,
+       "[Out of memory.] changed: | list right, held small, drawn small | then no box, 4 elements, listed"},
+      {"list text", "40000000", 256,
+       "no box changed: Edit2 ElementCount Elements | list right, held small, drawn small | "
+       "then no box, 4 elements, listed"}};
   for (const TCase& C : Cases) {
     // Forked before the child opens the display.
     const std::string Report = RunInChild([&] { return CreateUnderLimit(C.Count, C.HeadroomMiB << 20); });
-    EXPECT_EQ(Report, "[Out of memory.] changed: | then no box, 4 elements, listed") << C.What;
+    EXPECT_EQ(Report, C.Expected) << C.What;
   }
 }
 

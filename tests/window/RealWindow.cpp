@@ -4,16 +4,18 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>
-#include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_utf8.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "numbers/Numbers.h"
 #include "platform/forms/fltk/ErrorBoxWatcher.h"
+#include "platform/forms/fltk/ListInput.h"
 
 namespace model {
 
@@ -56,6 +58,45 @@ const std::string& ExpectedTitle() {
 std::string ExpectedSeparator() {
   const char* S = std::getenv("NIZ_EXPECT_SEPARATOR");
   return S != nullptr && *S != '\0' ? S : ".";
+}
+
+const forms::TListInput* ListBoxOf(const TEdit& Edit) {
+  return Edit.IsListBox() ? dynamic_cast<const forms::TListInput*>(static_cast<Fl_Widget*>(Edit.Handle())) : nullptr;
+}
+
+std::string ListDifference(const TEdit& Edit, std::string_view Leading, std::span<const int32_t> Values) {
+  const forms::TListInput* Box = ListBoxOf(Edit);
+  if (Box == nullptr) return "not a list box";
+  const forms::TPieceTable& Table = Box->Content().Table();
+  const uint64_t Size = Table.Length();
+  // The box's bytes a window at a time, each compared with the expected text
+  // made alongside.
+  constexpr uint64_t Window = uint64_t{1} << 20;
+  std::string Got, Expected(Leading);
+  uint64_t At = 0;  // the box's byte at Expected's start
+  size_t Element = 0;
+  auto Compare = [&](bool Last) -> std::string {
+    const uint64_t N = Last ? Expected.size() : std::min<uint64_t>(Expected.size(), Window);
+    if (At + N > Size) return "the box ends at byte " + std::to_string(Size) + ", before element " + std::to_string(Element);
+    Got.resize(N);
+    Table.Read(At, At + N, Got.data());
+    if (std::memcmp(Got.data(), Expected.data(), N) != 0) {
+      const size_t Diff = static_cast<size_t>(std::mismatch(Got.begin(), Got.end(), Expected.begin()).first - Got.begin());
+      return "differs at byte " + std::to_string(At + Diff) + " (before element " + std::to_string(Element) + ")";
+    }
+    Expected.erase(0, N);
+    At += N;
+    return "";
+  };
+  for (; Element < Values.size(); ++Element) {
+    Expected += "  ";
+    Expected += std::to_string(Values[Element]);
+    if (Expected.size() >= Window)
+      if (std::string D = Compare(false); !D.empty()) return D;
+  }
+  if (std::string D = Compare(true); !D.empty()) return D;
+  if (At != Size) return std::to_string(Size - At) + " bytes after the last element";
+  return "";
 }
 
 namespace input {

@@ -6,11 +6,17 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/window/Steps.h"
 #include "window/Unit1.h"
+
+namespace forms {
+class TListInput;
+}
 
 namespace model {
 
@@ -44,6 +50,15 @@ void SyncWithDisplay();
 // one does; false when none took it in time.
 unsigned long ClipboardOwner();
 bool AwaitClipboardOwnerOtherThan(unsigned long Owner, double Seconds);
+
+// The list box an edit box has become (Edit2 after "kreiraj", Edit3 after the
+// sort); null while it is a plain input.
+const forms::TListInput* ListBoxOf(const TEdit& Edit);
+// Where the text of a list box first differs from Leading and then "  " and
+// the decimal text of each of Values, "" when it is theirs. Read a piece at a
+// time: the box's text is never made whole, so that it can be checked at any
+// count and under a memory limit.
+std::string ListDifference(const TEdit& Edit, std::string_view Leading, std::span<const int32_t> Values);
 
 // What an error box showed while it was open.
 struct TSeenBox {
