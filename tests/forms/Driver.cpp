@@ -154,13 +154,42 @@ Fl_Window* CentreOf(Fl_Widget* Widget, int& X, int& Y) {
 
 }  // namespace
 
-void ClickAt(Fl_Window* Win, int X, int Y, int Button, int Count) {
-  MoveTo(Win, X, Y);
+namespace {
+
+void FakeClicks(int Button, int Count) {
   Display* D = XDisplay();
   for (int I = 0; I < Count; ++I) {
     XTestFakeButtonEvent(D, static_cast<unsigned>(Button), True, CurrentTime);
     XTestFakeButtonEvent(D, static_cast<unsigned>(Button), False, CurrentTime);
   }
+}
+
+}  // namespace
+
+void ClickAt(Fl_Window* Win, int X, int Y, int Button, int Count) {
+  MoveTo(Win, X, Y);
+  FakeClicks(Button, Count);
+  Settle();
+}
+
+void PressAt(Fl_Window* Win, int X, int Y, int Button, int Clicks) {
+  MoveTo(Win, X, Y);
+  FakeClicks(Button, Clicks);
+  XTestFakeButtonEvent(XDisplay(), static_cast<unsigned>(Button), True, CurrentTime);
+  Settle();
+}
+
+void MoveHeldTo(Fl_Window* Win, int X, int Y) { MoveTo(Win, X, Y); }
+
+void ReleaseButton(int Button) {
+  XTestFakeButtonEvent(XDisplay(), static_cast<unsigned>(Button), False, CurrentTime);
+  Settle();
+}
+
+void HoldModifiers(unsigned Modifiers, bool Down) {
+  bool Unused = false;
+  if ((Modifiers & mkCtrl) != 0) FakeKey(CodeOf(XK_Control_L, Unused), Down);
+  if ((Modifiers & mkShift) != 0) FakeKey(CodeOf(XK_Shift_L, Unused), Down);
   Settle();
 }
 

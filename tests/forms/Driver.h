@@ -37,6 +37,11 @@ void FocusWindow(Fl_Window* Window);
 // widget: Button 1 left, 2 middle, 3 right; Count clicks in quick succession.
 void ClickAt(Fl_Window* Window, int X, int Y, int Button = 1, int Count = 1);
 void Click(Fl_Widget* Widget, int Button = 1);
+// A press of Button at a point of a window, held (after Clicks quick clicks
+// there, for a drag that follows a double click); moves with it held; its release.
+void PressAt(Fl_Window* Window, int X, int Y, int Button = 1, int Clicks = 0);
+void MoveHeldTo(Fl_Window* Window, int X, int Y);
+void ReleaseButton(int Button = 1);
 // The pointer's position on the screen.
 void PointerOnScreen(int& X, int& Y);
 // Moves the pointer to the centre of a widget, as Click does before it clicks.
@@ -44,6 +49,8 @@ void MovePointerTo(Fl_Widget* Widget);
 
 // Modifiers held while a key is pressed.
 enum TModifier : unsigned { mkNone = 0, mkShift = 1, mkCtrl = 2 };
+// Holds the modifiers down (a Shift+click), or lets them go.
+void HoldModifiers(unsigned Modifiers, bool Down);
 // Presses and releases one key, given by its X key symbol name ("Tab",
 // "Return", "space", "a", "Down").
 void PressKey(std::string_view KeyName, unsigned Modifiers = mkNone);

@@ -48,9 +48,30 @@ void TListInput::SetText(std::string_view Text) {
   redraw();
 }
 
+namespace {
+
+bool IsControl(char C) { return static_cast<unsigned char>(C) < 0x20 || C == 0x7F; }
+
+// The text as drawn: a control character as ^ and its letter, as FLTK's
+// input shows it; the text itself when it holds none.
+std::string_view Drawn(std::string_view Text, std::string& Storage) {
+  if (std::none_of(Text.begin(), Text.end(), IsControl)) return Text;
+  Storage.clear();
+  Storage.reserve(Text.size() + 16);
+  for (const char C : Text) {
+    if (IsControl(C)) Storage += '^', Storage += static_cast<char>(C ^ 0x40);
+    else Storage += C;
+  }
+  return Storage;
+}
+
+}  // namespace
+
 double TListInput::Measure(std::string_view Text) const {
   fl_font(Font_, Size_);
-  return fl_width(Text.data(), static_cast<int>(Text.size()));
+  std::string Storage;
+  const std::string_view Shown = Drawn(Text, Storage);
+  return fl_width(Shown.data(), static_cast<int>(Shown.size()));
 }
 
 int TListInput::TextLeft() const { return x() + Fl::box_dx(box()) + Margin; }
@@ -99,7 +120,7 @@ uint64_t TListInput::ByteAt(int X) const {
 }
 
 void TListInput::draw() {
-  draw_box(box(), active_r() ? color() : fl_inactive(color()));
+  draw_box(box(), color());  // in its own colour, active or not, as FLTK's input draws it
   const int Left = TextLeft(), Width = TextWidth();
   const int Top = y() + Fl::box_dy(box()), Height = h() - Fl::box_dh(box());
   fl_push_clip(x() + Fl::box_dx(box()), Top, w() - Fl::box_dw(box()), Height);
@@ -114,8 +135,10 @@ void TListInput::draw() {
     return Left + static_cast<int>(Measure(Line.substr(0, In)) + 0.5);
   };
   const Fl_Color Ink = active_r() ? TextColor_ : fl_inactive(TextColor_);
+  std::string Storage;
+  const std::string_view Glyphs = Drawn(Line, Storage);
   fl_color(Ink);
-  fl_draw(Line.data(), static_cast<int>(Line.size()), Left, Base);
+  fl_draw(Glyphs.data(), static_cast<int>(Glyphs.size()), Left, Base);
   const bool Focused = Fl::focus() == this;
   const uint64_t From = std::min(Text_.Caret(), Text_.Anchor()), To = std::max(Text_.Caret(), Text_.Anchor());
   if ((Focused || Fl::selection_owner() == this) && From < To && To > Scroll_ && From <= Scroll_ + Line.size()) {
@@ -125,7 +148,7 @@ void TListInput::draw() {
     fl_rectf(X0, LineTop, X1 - X0, fl_height());
     fl_push_clip(X0, LineTop, X1 - X0, fl_height());
     fl_color(fl_contrast(Ink, selection_color()));
-    fl_draw(Line.data(), static_cast<int>(Line.size()), Left, Base);
+    fl_draw(Glyphs.data(), static_cast<int>(Glyphs.size()), Left, Base);
     fl_pop_clip();
   }
   if (Focused) {
@@ -248,7 +271,32 @@ void TListInput::DeleteSelection() {
   if (HasSelection()) ReplaceSelection({}, TEditKind::Other);
 }
 
-void TListInput::SelectAll() { Select(0, Length()); }
+// The caret at the start, as FLTK's input selects all.
+void TListInput::SelectAll() { Select(Length(), 0); }
+
+// FLTK's input's rule for the mouse: the caret at the pointer, the anchor
+// kept (a drag, a Shift+click) or there too; after a double-click by words,
+// after a triple-click the whole line, each grown from the anchor's side.
+void TListInput::MouseSelect(uint64_t At, bool KeepAnchor) {
+  const TPieceTable& T = Text_.Table();
+  uint64_t Caret = At, Anchor = KeepAnchor ? Text_.Anchor() : At;
+  const int Clicks = Fl::event_clicks();
+  if (Clicks > 0) {
+    if (Caret >= Anchor) {
+      if (Caret == Anchor) {
+        if (Caret < Length()) Caret = CharAfter(Caret);
+        else Anchor = CharBefore(Anchor);
+      }
+      if (Clicks > 1) Caret = Length(), Anchor = 0;
+      else Caret = MouseWordEnd(T, Caret), Anchor = MouseWordStart(T, Anchor);
+    } else if (Clicks > 1) {
+      Caret = 0, Anchor = Length();
+    } else {
+      Caret = MouseWordStart(T, Caret), Anchor = MouseWordEnd(T, Anchor);
+    }
+  }
+  Select(Anchor, Caret);
+}
 
 bool TListInput::Key() {
   const int K = Fl::event_key();
@@ -256,18 +304,23 @@ bool TListInput::Key() {
   const bool Shift = (Mods & FL_SHIFT) != 0, Ctrl = (Mods & FL_CTRL) != 0;
   const uint64_t Caret = Text_.Caret(), Anchor = Text_.Anchor();
   const uint64_t From = std::min(Caret, Anchor), To = std::max(Caret, Anchor);
-  // A move: with Shift the selection grows from its anchor, else it goes
-  // (a plain arrow leaves the caret at the selection's edge, as the input does).
+  // A move from the caret: with Shift the selection grows from its anchor,
+  // else it goes (a plain arrow moves from the caret, not from the
+  // selection's edge, as FLTK's input does).
   auto Move = [&](uint64_t Where) { Select(Shift ? Anchor : Where, Where); };
   if ((Mods & (FL_ALT | FL_META)) != 0) return false;
   switch (K) {
     case FL_Left:
-      if (Ctrl) Move(WordStart(Text_.Table(), Caret));
-      else Move(!Shift && From != To ? From : CharBefore(Caret));
+      Move(Ctrl ? WordStart(Text_.Table(), Caret) : CharBefore(Caret));
       return true;
     case FL_Right:
-      if (Ctrl) Move(WordEnd(Text_.Table(), Caret));
-      else Move(!Shift && From != To ? To : CharAfter(Caret));
+      Move(Ctrl ? WordEnd(Text_.Table(), Caret) : CharAfter(Caret));
+      return true;
+    case FL_Up:
+    case FL_Down:
+      // A one-line box has no line above or below: the keys stay in the box,
+      // with Ctrl they go to its start or end, as in FLTK's input.
+      if (Ctrl) Move(K == FL_Up ? 0 : Length());
       return true;
     case FL_Home: Move(0); return true;
     case FL_End: Move(Length()); return true;
@@ -303,7 +356,14 @@ bool TListInput::Key() {
     default: break;
   }
   if (Mods == FL_CTRL || Mods == (FL_CTRL | FL_SHIFT)) {
-    if (K == 'z' && !Shift) Undo();
+    if (K == 'h' && !Shift) {  // the other boxes' BackSpace
+      if (From != To) DeleteSelection();
+      else if (Caret > 0) Edit(CharBefore(Caret), Caret, {}, TEditKind::BackDelete);
+    } else if ((K == 'i' || K == 'j' || K == 'l' || K == 'm') && !Shift) {
+      // The control character itself, as FLTK's input types it (shown ^I, ^J, ...).
+      const char Control = static_cast<char>(K - 'a' + 1);
+      ReplaceSelection({&Control, 1}, TEditKind::Typing);
+    } else if (K == 'z' && !Shift) Undo();
     else if ((K == 'z' && Shift) || (K == 'y' && !Shift)) Redo();
     else if (K == 'a' && !Shift) SelectAll();
     else if (K == 'c' && !Shift) Copy();
@@ -352,17 +412,7 @@ int TListInput::handle(int Event) {
         Receive(0);
         return 1;
       }
-      if (Fl::event_clicks() >= 2) {
-        SelectAll();
-      } else if (Fl::event_clicks() == 1) {
-        const auto Word = WordAt(Text_.Table(), At);
-        Select(Word.first, Word.second);
-      } else if (Fl::event_state(FL_SHIFT) != 0) {
-        Select(Text_.Anchor(), At);
-      } else {
-        Select(At, At);
-      }
-      DragFrom_ = Text_.Anchor();
+      MouseSelect(At, Fl::event_state(FL_SHIFT) != 0);
       return 1;
     }
     case FL_DRAG:
@@ -371,7 +421,7 @@ int TListInput::handle(int Event) {
         uint64_t At = ByteAt(X);
         // Past the left edge the view follows the pointer a character at a time.
         if (X < TextLeft() && Scroll_ > 0) At = CharBefore(Scroll_);
-        Select(DragFrom_, At);
+        MouseSelect(At, true);
       }
       return 1;
     case FL_RELEASE:

@@ -82,6 +82,7 @@ class TListInput : public Fl_Widget, public TEditActions {
   // A paste from the clipboard (1) or the primary selection (0).
   void Receive(int Clipboard);
   bool Key();
+  void MouseSelect(uint64_t At, bool KeepAnchor);
   void Edit(uint64_t From, uint64_t To, std::string_view Text, TEditKind Kind);
   template <class TStep>
   void Step(const TStep& Run);
@@ -89,7 +90,6 @@ class TListInput : public Fl_Widget, public TEditActions {
   TListEditText Text_;
   uint64_t Scroll_ = 0;  // the first byte shown
   uint64_t DrawnBytes_ = 0;
-  uint64_t DragFrom_ = 0;  // where a drag selection started
   Fl_Font Font_ = FL_HELVETICA;
   Fl_Fontsize Size_ = FL_NORMAL_SIZE;
   Fl_Color TextColor_ = FL_FOREGROUND_COLOR;

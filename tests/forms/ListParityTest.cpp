@@ -1,0 +1,235 @@
+// The list box against the other boxes' input: the same keys and mouse steps
+// on each, from the same text and selection, must leave the same text, caret,
+// selection and focus.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+
+#include <climits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/forms/fltk/EditGuard.h"
+#include "platform/forms/fltk/EditInput.h"
+#include "platform/forms/fltk/ListInput.h"
+#include "tests/forms/Driver.h"
+
+namespace {
+
+// The other boxes' input as the program has it: FLTK's input, our history, and
+// the guard in front of its paste.
+class TGuardedInput : public forms::TEditInput {
+ public:
+  int handle(int Event) override {
+    int Done = 0;
+    if (forms::GuardEdit(*this, Event, Done)) return Done;
+    return TEditInput::handle(Event);
+  }
+};
+
+// What a person sees of a box after the steps.
+struct TState {
+  std::string Text;
+  uint64_t Caret, Anchor;
+  bool Focused;
+  bool operator==(const TState&) const = default;
+};
+void PrintTo(const TState& S, std::ostream* Os) {
+  *Os << '"' << S.Text << "\" caret " << S.Caret << " anchor " << S.Anchor << (S.Focused ? " focused" : " unfocused");
+}
+
+// One step: a key, typed text, or the mouse at a character boundary (Char; a
+// negative one is that many pixels past the box's right edge, or its left edge
+// for a value below -1000).
+struct TStep {
+  enum TKind { Key, Type, Click, Press, Move, Release, Hold, Let } Kind;
+  const char* Name = "";
+  unsigned Mods = mkNone;
+  int Char = 0;
+  int Clicks = 1;
+};
+TStep K(const char* Name, unsigned Mods = mkNone) { return {TStep::Key, Name, Mods}; }
+TStep T(const char* Text) { return {TStep::Type, Text}; }
+TStep C(int Char, int Clicks = 1) { return {TStep::Click, "", mkNone, Char, Clicks}; }
+TStep P(int Char, int Clicks = 0) { return {TStep::Press, "", mkNone, Char, Clicks}; }
+TStep M(int Char) { return {TStep::Move, "", mkNone, Char}; }
+TStep R() { return {TStep::Release}; }
+
+struct TCase {
+  const char* Name;
+  const char* Text;
+  uint64_t Anchor, Caret;
+  std::vector<TStep> Steps;
+};
+
+class TListParityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Window = std::make_unique<Fl_Window>(420, 130, "parity");
+    Box = new forms::TListInput();
+    Box->resize(10, 10, 400, 24);
+    Box->textfont(FL_HELVETICA);
+    Box->textsize(14);
+    Plain = new TGuardedInput();
+    Plain->resize(10, 50, 400, 24);
+    Plain->maximum_size(INT_MAX);
+    Plain->textfont(FL_HELVETICA);
+    Plain->textsize(14);
+    Plain->when(FL_WHEN_NEVER);
+    Other = new Fl_Button(10, 90, 100, 24, "other");
+    Window->end();
+    // The program's windows do not close on Escape.
+    Window->callback([](Fl_Widget*, void*) {});
+    Window->show();
+    if (!WaitOnScreen(Window.get())) FAIL() << "the window did not come on screen";
+    FocusWindow(Window.get());
+  }
+  void TearDown() override {
+    Window.reset();
+    Settle();
+  }
+
+  // The x of the boundary before character Char of Text in a box at 10.
+  static int XOf(const std::string& Text, int Char) {
+    if (Char < -1000) return 10 - (Char + 1000);
+    if (Char < 0) return 410 - Char;
+    return 10 + Fl::box_dx(FL_DOWN_BOX) + 1 + TextWidth(FL_HELVETICA, 14, Text.c_str(), Char) + 1;
+  }
+  void Run(const TCase& Case, Fl_Widget* W, int Top) {
+    const std::string Text = Case.Text;
+    Fl::event_clicks(0);
+    Fl::event_is_click(0);
+    for (const TStep& S : Case.Steps) {
+      switch (S.Kind) {
+        case TStep::Key: PressKey(S.Name, S.Mods); break;
+        case TStep::Type: TypeText(S.Name); break;
+        case TStep::Click: ClickAt(Window.get(), XOf(Text, S.Char), Top + 12, 1, S.Clicks); break;
+        case TStep::Press: PressAt(Window.get(), XOf(Text, S.Char), Top + 12, 1, S.Clicks); break;
+        case TStep::Move: MoveHeldTo(Window.get(), XOf(Text, S.Char), Top + 12); break;
+        case TStep::Release: ReleaseButton(); break;
+        case TStep::Hold: HoldModifiers(S.Mods, true); break;
+        case TStep::Let: HoldModifiers(S.Mods, false); break;
+      }
+    }
+    (void)W;
+  }
+  TState OnList(const TCase& Case) {
+    Box->SetText(Case.Text);
+    Box->take_focus();
+    Box->Select(Case.Anchor, Case.Caret);
+    Settle();
+    Run(Case, Box, 10);
+    return {Box->Content().Table().Text(), Box->Caret(), Box->Anchor(), Fl::focus() == Box};
+  }
+  TState OnInput(const TCase& Case) {
+    Plain->value(Case.Text);
+    Plain->ForgetHistory();
+    Plain->take_focus();
+    Plain->position(static_cast<int>(Case.Caret), static_cast<int>(Case.Anchor));
+    Settle();
+    Run(Case, Plain, 50);
+    return {std::string(Plain->value(), static_cast<size_t>(Plain->size())), static_cast<uint64_t>(Plain->position()),
+            static_cast<uint64_t>(Plain->mark()), Fl::focus() == Plain};
+  }
+  void Compare(const std::vector<TCase>& Cases) {
+    for (const TCase& C : Cases) {
+      const TState Theirs = OnInput(C);
+      const TState Mine = OnList(C);
+      EXPECT_EQ(Mine, Theirs) << C.Name;
+    }
+  }
+
+  std::unique_ptr<Fl_Window> Window;
+  forms::TListInput* Box = nullptr;
+  TGuardedInput* Plain = nullptr;
+  Fl_Button* Other = nullptr;
+};
+
+TEST_F(TListParityTest, KeysMoveAndSelectAsInTheOtherBoxes) {
+  Compare({
+      {"Up", "12 345  67", 4, 4, {K("Up")}},
+      {"Down", "12 345  67", 4, 4, {K("Down")}},
+      {"Shift+Up", "12 345  67", 4, 4, {K("Up", mkShift)}},
+      {"Shift+Down", "12 345  67", 4, 4, {K("Down", mkShift)}},
+      {"Page_Up", "12 345  67", 4, 4, {K("Prior")}},
+      {"Page_Down", "12 345  67", 4, 4, {K("Next")}},
+      {"Shift+Home", "12 345  67", 4, 6, {K("Home", mkShift)}},
+      {"Shift+End", "12 345  67", 6, 4, {K("End", mkShift)}},
+      {"Ctrl+Home", "12 345  67", 4, 4, {K("Home", mkCtrl)}},
+      {"Ctrl+Shift+End", "12 345  67", 4, 4, {K("End", mkCtrl | mkShift)}},
+      {"Ctrl+Shift+Left twice", "12 345  67", 9, 9, {K("Left", mkCtrl | mkShift), K("Left", mkCtrl | mkShift)}},
+      {"Ctrl+Shift+Right twice", "12 345  67", 1, 1, {K("Right", mkCtrl | mkShift), K("Right", mkCtrl | mkShift)}},
+      {"Ctrl+Shift+Right back", "12 345  67", 4, 4, {K("Right", mkCtrl | mkShift), K("Left", mkCtrl | mkShift)}},
+      {"Left at the start", "12 345", 0, 0, {K("Left")}},
+      {"Right at the end", "12 345", 6, 6, {K("Right")}},
+      {"Left over a selection", "12 345", 1, 4, {K("Left")}},
+      {"Right over a selection", "12 345", 4, 1, {K("Right")}},
+      {"Up over a selection", "12 345", 1, 4, {K("Up")}},
+      {"Ctrl+Up", "12 345", 2, 2, {K("Up", mkCtrl)}},
+      {"Ctrl+Shift+Down", "12 345", 2, 2, {K("Down", mkCtrl | mkShift)}},
+      {"Shift+Left over a selection", "12 345", 4, 1, {K("Left", mkShift)}},
+      {"Tab", "12 345", 2, 2, {K("Tab")}},
+      {"Shift+Tab", "12 345", 2, 2, {K("Tab", mkShift)}},
+      {"Escape", "12 345", 1, 3, {K("Escape")}},
+      {"Return", "12 345", 1, 3, {K("Return")}},
+      {"Insert", "12 345", 2, 2, {K("Insert"), T("9")}},
+  });
+}
+
+TEST_F(TListParityTest, KeysEditAsInTheOtherBoxes) {
+  Compare({
+      {"Ctrl+BackSpace in a word", "12 345  67", 5, 5, {K("BackSpace", mkCtrl)}},
+      {"Ctrl+BackSpace after spaces", "12 345  67", 8, 8, {K("BackSpace", mkCtrl)}},
+      {"Ctrl+BackSpace at a word's end", "12 345  67", 6, 6, {K("BackSpace", mkCtrl)}},
+      {"Ctrl+BackSpace twice", "12 345  67", 10, 10, {K("BackSpace", mkCtrl), K("BackSpace", mkCtrl)}},
+      {"Ctrl+BackSpace over a selection", "12 345  67", 1, 4, {K("BackSpace", mkCtrl)}},
+      {"Ctrl+Delete in a word", "12 345  67", 4, 4, {K("Delete", mkCtrl)}},
+      {"Ctrl+Delete before spaces", "12 345  67", 6, 6, {K("Delete", mkCtrl)}},
+      {"Ctrl+Delete at a word's start", "12 345  67", 3, 3, {K("Delete", mkCtrl)}},
+      {"Ctrl+Delete over a selection", "12 345  67", 1, 4, {K("Delete", mkCtrl)}},
+      {"Ctrl+Shift+BackSpace", "12 345  67", 5, 5, {K("BackSpace", mkCtrl | mkShift)}},
+      {"Ctrl+Shift+Delete", "12 345  67", 4, 4, {K("Delete", mkCtrl | mkShift)}},
+      {"Shift+BackSpace", "12 345", 4, 4, {K("BackSpace", mkShift)}},
+      {"Shift+Delete without a selection", "12 345", 4, 4, {K("Delete", mkShift)}},
+      {"Ctrl+Z after Ctrl+BackSpace", "12 345  67", 5, 5, {K("BackSpace", mkCtrl), K("z", mkCtrl)}},
+      {"typing over a selection", "12 345", 1, 4, {T("77")}},
+  });
+}
+
+TEST_F(TListParityTest, ControlLettersDoAsInTheOtherBoxes) {
+  std::vector<TCase> Cases;
+  static const char* const Letters[] = {"a", "b", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n",
+                                        "o", "p", "q", "r", "s", "t", "u", "w", "y", "z"};
+  for (const char* L : Letters) {
+    Cases.push_back({L, "12 345  67", 5, 5, {K(L, mkCtrl)}});
+    Cases.push_back({L, "12 345  67", 4, 6, {K(L, mkCtrl)}});
+  }
+  Compare(Cases);
+}
+
+TEST_F(TListParityTest, TheMouseSelectsAsInTheOtherBoxes) {
+  Compare({
+      {"click", "12 345  67", 0, 0, {C(4)}},
+      {"click past the end", "12 345  67", 0, 0, {C(-5)}},
+      {"double click", "12 345  67", 0, 0, {C(4, 2)}},
+      {"double click on spaces", "12 345  67", 0, 0, {C(7, 2)}},
+      {"double click beside spaces", "12 345  67", 0, 0, {C(6, 2)}},
+      {"double click at a word's start", "12 345  67", 0, 0, {C(3, 2)}},
+      {"double click at the end", "12 345  67", 0, 0, {C(-5, 2)}},
+      {"triple click", "12 345  67", 0, 0, {C(4, 3)}},
+      {"drag", "12 345  67", 0, 0, {P(1), M(5), R()}},
+      {"drag back", "12 345  67", 0, 0, {P(5), M(1), R()}},
+      {"double click and drag", "12 345  67 89", 0, 0, {P(4, 1), M(9), R()}},
+      {"double click and drag back", "12 345  67 89", 0, 0, {P(9, 1), M(1), R()}},
+      {"triple click and drag", "12 345  67 89", 0, 0, {P(4, 2), M(9), R()}},
+      {"shift click", "12 345  67", 2, 2, {{TStep::Hold, "", mkShift}, C(8), {TStep::Let, "", mkShift}}},
+      {"shift click before", "12 345  67", 8, 5, {{TStep::Hold, "", mkShift}, C(1), {TStep::Let, "", mkShift}}},
+      {"click in a selection", "12 345  67", 1, 8, {C(4)}},
+  });
+}
+
+}  // namespace
