@@ -32,21 +32,24 @@ class TGuardedInput : public forms::TEditInput {
 };
 
 // What a person sees of a box after the steps.
+// (Changed: the widget's changed(), which the accessibility layer may read.)
 struct TState {
   std::string Text;
   uint64_t Caret, Anchor;
-  bool Focused;
+  bool Focused, Changed;
   bool operator==(const TState&) const = default;
 };
 void PrintTo(const TState& S, std::ostream* Os) {
-  *Os << '"' << S.Text << "\" caret " << S.Caret << " anchor " << S.Anchor << (S.Focused ? " focused" : " unfocused");
+  *Os << '"' << S.Text << "\" caret " << S.Caret << " anchor " << S.Anchor << (S.Focused ? " focused" : " unfocused")
+      << (S.Changed ? " changed" : "");
 }
 
 // One step: a key, typed text, or the mouse at a character boundary (Char; a
 // negative one is that many pixels past the box's right edge, or its left edge
-// for a value below -1000).
+// for a value below -1000); or a key pressed in the button before the box
+// (Enter) or after it (Leave), which may bring the focus into the box.
 struct TStep {
-  enum TKind { Key, Type, Click, Press, Move, Release, Hold, Let } Kind;
+  enum TKind { Key, Type, Click, Press, Move, Release, Hold, Let, Enter, Leave, Unchange } Kind;
   const char* Name = "";
   unsigned Mods = mkNone;
   int Char = 0;
@@ -58,6 +61,8 @@ TStep C(int Char, int Clicks = 1) { return {TStep::Click, "", mkNone, Char, Clic
 TStep P(int Char, int Clicks = 0) { return {TStep::Press, "", mkNone, Char, Clicks}; }
 TStep M(int Char) { return {TStep::Move, "", mkNone, Char}; }
 TStep R() { return {TStep::Release}; }
+TStep Before(const char* Key, unsigned Mods = mkNone) { return {TStep::Enter, Key, Mods}; }
+TStep After(const char* Key, unsigned Mods = mkNone) { return {TStep::Leave, Key, Mods}; }
 
 struct TCase {
   const char* Name;
@@ -69,18 +74,20 @@ struct TCase {
 class TListParityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Window = std::make_unique<Fl_Window>(420, 130, "parity");
+    Window = std::make_unique<Fl_Window>(420, 170, "parity");
+    Buttons[0] = new Fl_Button(10, 10, 60, 20, "1");
     Box = new forms::TListInput();
-    Box->resize(10, 10, 400, 24);
+    Box->resize(10, 40, 400, 24);
     Box->textfont(FL_HELVETICA);
     Box->textsize(14);
+    Buttons[1] = new Fl_Button(10, 74, 60, 20, "2");
     Plain = new TGuardedInput();
-    Plain->resize(10, 50, 400, 24);
+    Plain->resize(10, 104, 400, 24);
     Plain->maximum_size(INT_MAX);
     Plain->textfont(FL_HELVETICA);
     Plain->textsize(14);
     Plain->when(FL_WHEN_NEVER);
-    Other = new Fl_Button(10, 90, 100, 24, "other");
+    Buttons[2] = new Fl_Button(10, 138, 60, 20, "3");
     Window->end();
     // The program's windows do not close on Escape.
     Window->callback([](Fl_Widget*, void*) {});
@@ -99,7 +106,7 @@ class TListParityTest : public ::testing::Test {
     if (Char < 0) return 410 - Char;
     return 10 + Fl::box_dx(FL_DOWN_BOX) + 1 + TextWidth(FL_HELVETICA, 14, Text.c_str(), Char) + 1;
   }
-  void Run(const TCase& Case, Fl_Widget* W, int Top) {
+  void Run(const TCase& Case, Fl_Widget* W, int Top, int Order) {
     const std::string Text = Case.Text;
     Fl::event_clicks(0);
     Fl::event_is_click(0);
@@ -113,27 +120,36 @@ class TListParityTest : public ::testing::Test {
         case TStep::Release: ReleaseButton(); break;
         case TStep::Hold: HoldModifiers(S.Mods, true); break;
         case TStep::Let: HoldModifiers(S.Mods, false); break;
+        case TStep::Unchange: W->clear_changed(); break;
+        case TStep::Enter:
+        case TStep::Leave:
+          Buttons[S.Kind == TStep::Enter ? Order : Order + 1]->take_focus();
+          W->clear_changed();
+          Settle();
+          PressKey(S.Name, S.Mods);
+          break;
       }
     }
-    (void)W;
   }
   TState OnList(const TCase& Case) {
     Box->SetText(Case.Text);
     Box->take_focus();
     Box->Select(Case.Anchor, Case.Caret);
+    Box->clear_changed();
     Settle();
-    Run(Case, Box, 10);
-    return {Box->Content().Table().Text(), Box->Caret(), Box->Anchor(), Fl::focus() == Box};
+    Run(Case, Box, 40, 0);
+    return {Box->Content().Table().Text(), Box->Caret(), Box->Anchor(), Fl::focus() == Box, Box->changed() != 0};
   }
   TState OnInput(const TCase& Case) {
     Plain->value(Case.Text);
     Plain->ForgetHistory();
     Plain->take_focus();
     Plain->position(static_cast<int>(Case.Caret), static_cast<int>(Case.Anchor));
+    Plain->clear_changed();
     Settle();
-    Run(Case, Plain, 50);
+    Run(Case, Plain, 104, 1);
     return {std::string(Plain->value(), static_cast<size_t>(Plain->size())), static_cast<uint64_t>(Plain->position()),
-            static_cast<uint64_t>(Plain->mark()), Fl::focus() == Plain};
+            static_cast<uint64_t>(Plain->mark()), Fl::focus() == Plain, Plain->changed() != 0};
   }
   void Compare(const std::vector<TCase>& Cases) {
     for (const TCase& C : Cases) {
@@ -146,7 +162,7 @@ class TListParityTest : public ::testing::Test {
   std::unique_ptr<Fl_Window> Window;
   forms::TListInput* Box = nullptr;
   TGuardedInput* Plain = nullptr;
-  Fl_Button* Other = nullptr;
+  Fl_Button* Buttons[3] = {};  // before, between and after the boxes
 };
 
 TEST_F(TListParityTest, KeysMoveAndSelectAsInTheOtherBoxes) {
@@ -180,6 +196,18 @@ TEST_F(TListParityTest, KeysMoveAndSelectAsInTheOtherBoxes) {
   });
 }
 
+TEST_F(TListParityTest, TheFocusComesInAsIntoTheOtherBoxes) {
+  Compare({
+      {"Tab", "12 345", 2, 2, {Before("Tab")}},
+      {"Shift+Tab", "12 345", 2, 2, {After("Tab", mkShift)}},
+      {"Right", "12 345", 2, 4, {Before("Right")}},
+      {"Left", "12 345", 2, 4, {After("Left")}},
+      {"Tab and a key", "12 345", 2, 2, {Before("Tab"), K("Right", mkShift)}},
+      {"Down", "12 345", 2, 4, {Before("Down")}},
+      {"Up", "12 345", 2, 4, {After("Up")}},
+  });
+}
+
 TEST_F(TListParityTest, KeysEditAsInTheOtherBoxes) {
   Compare({
       {"Ctrl+BackSpace in a word", "12 345  67", 5, 5, {K("BackSpace", mkCtrl)}},
@@ -197,6 +225,15 @@ TEST_F(TListParityTest, KeysEditAsInTheOtherBoxes) {
       {"Shift+Delete without a selection", "12 345", 4, 4, {K("Delete", mkShift)}},
       {"Ctrl+Z after Ctrl+BackSpace", "12 345  67", 5, 5, {K("BackSpace", mkCtrl), K("z", mkCtrl)}},
       {"typing over a selection", "12 345", 1, 4, {T("77")}},
+      {"undo", "12 345", 1, 4, {T("7"), K("z", mkCtrl)}},
+      {"undo and redo", "12 345", 1, 4, {T("7"), K("z", mkCtrl), K("z", mkCtrl | mkShift)}},
+      {"undo with nothing to undo", "12 345", 1, 4, {K("z", mkCtrl)}},
+      {"undo alone", "12 345", 1, 4, {T("7"), {TStep::Unchange}, K("z", mkCtrl)}},
+      {"redo alone", "12 345", 1, 4, {T("7"), K("z", mkCtrl), {TStep::Unchange}, K("y", mkCtrl)}},
+      {"BackSpace at the start", "12 345", 0, 0, {K("BackSpace")}},
+      {"Delete at the end", "12 345", 6, 6, {K("Delete")}},
+      {"Ctrl+BackSpace at the start", "12 345", 0, 0, {K("BackSpace", mkCtrl)}},
+      {"Ctrl+Delete at the end", "12 345", 6, 6, {K("Delete", mkCtrl)}},
   });
 }
 

@@ -175,6 +175,7 @@ void TListInput::Select(uint64_t Anchor, uint64_t Caret) {
 
 void TListInput::Edit(uint64_t From, uint64_t To, std::string_view Text, TEditKind Kind) {
   if (To < From) std::swap(From, To);
+  if (From == To && Text.empty()) return;  // nothing changes: the box is not changed()
   Step([&] {
     Text_.Edit(From, To - From, Text, Kind);
     set_changed();
@@ -201,12 +202,13 @@ void TListInput::Step(const TStep& Run) {
   redraw();
 }
 
+// An undone or redone step changes the text as an edit does: changed().
 void TListInput::Undo() {
-  Step([this] { return Text_.History().Undo(Text_); });
+  Step([this] { return Text_.History().Undo(Text_) && (set_changed(), true); });
 }
 
 void TListInput::Redo() {
-  Step([this] { return Text_.History().Redo(Text_); });
+  Step([this] { return Text_.History().Redo(Text_) && (set_changed(), true); });
 }
 
 namespace {
@@ -388,6 +390,19 @@ bool TListInput::Key() {
 int TListInput::handle(int Event) {
   switch (Event) {
     case FL_FOCUS:
+      // Where the caret goes as the focus comes by a key, as in FLTK's input:
+      // Tab selects the whole text, an arrow from before puts the caret at
+      // the start, one from after at the end, Up or Down leaves the caret.
+      switch (Fl::event_key()) {
+        case FL_Tab: Select(0, Length()); break;
+        case FL_Right: Select(0, 0); break;
+        case FL_Left: Select(Length(), Length()); break;
+        case FL_Up:
+        case FL_Down: Select(Text_.Caret(), Text_.Caret()); break;  // the one line, the caret where it was
+        default: break;
+      }
+      redraw();
+      return 1;
     case FL_UNFOCUS:
       redraw();
       return 1;
