@@ -186,6 +186,32 @@ void ReleaseButton(int Button) {
   Settle();
 }
 
+void DragAndDrop(Fl_Window* Win, int FromX, int FromY, int ToX, int ToY) {
+  PressAt(Win, FromX, FromY);
+  // The toolkit's drag runs a loop of its own from the first move on: the
+  // rest of the drag is sent from timers that run inside it.
+  struct TPoint {
+    int X, Y;
+    bool Release;
+  };
+  static std::vector<TPoint> Points;
+  Points.clear();
+  int RootX = 0, RootY = 0;
+  ToRoot(Win, ToX, ToY, RootX, RootY);
+  Points = {{RootX - 3, RootY, false}, {RootX, RootY, false}, {RootX, RootY, true}};
+  for (size_t I = 0; I < Points.size(); ++I) {
+    Fl::add_timeout(0.05 * static_cast<double>(I + 1), [](void* Data) {
+      const TPoint& P = Points[reinterpret_cast<size_t>(Data)];
+      if (P.Release) XTestFakeButtonEvent(XDisplay(), 1, False, CurrentTime);
+      else XTestFakeMotionEvent(XDisplay(), fl_screen, P.X, P.Y, CurrentTime);
+      XFlush(XDisplay());
+    }, reinterpret_cast<void*>(I));
+  }
+  MoveTo(Win, FromX + 12, FromY);
+  PumpUntil([] { return false; }, 0.05 * static_cast<double>(Points.size() + 1));
+  Settle();
+}
+
 void HoldModifiers(unsigned Modifiers, bool Down) {
   bool Unused = false;
   if ((Modifiers & mkCtrl) != 0) FakeKey(CodeOf(XK_Control_L, Unused), Down);

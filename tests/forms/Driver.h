@@ -42,6 +42,9 @@ void Click(Fl_Widget* Widget, int Button = 1);
 void PressAt(Fl_Window* Window, int X, int Y, int Button = 1, int Clicks = 0);
 void MoveHeldTo(Fl_Window* Window, int X, int Y);
 void ReleaseButton(int Button = 1);
+// A press at From, a drag to To and the release there, each move its own
+// event (a drag of the selected text runs the toolkit's loop meanwhile).
+void DragAndDrop(Fl_Window* Window, int FromX, int FromY, int ToX, int ToY);
 // The pointer's position on the screen.
 void PointerOnScreen(int& X, int& Y);
 // Moves the pointer to the centre of a widget, as Click does before it clicks.

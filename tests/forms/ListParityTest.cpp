@@ -5,12 +5,14 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 
 #include <climits>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/fltk/EditGuard.h"
@@ -32,16 +34,18 @@ class TGuardedInput : public forms::TEditInput {
 };
 
 // What a person sees of a box after the steps.
-// (Changed: the widget's changed(), which the accessibility layer may read.)
+// (Changed: the widget's changed(), which the accessibility layer may read;
+// Look: where the box's pixels first differ from the other kind's, -1 for nowhere.)
 struct TState {
   std::string Text;
   uint64_t Caret, Anchor;
   bool Focused, Changed;
+  int Look = -1;
   bool operator==(const TState&) const = default;
 };
 void PrintTo(const TState& S, std::ostream* Os) {
   *Os << '"' << S.Text << "\" caret " << S.Caret << " anchor " << S.Anchor << (S.Focused ? " focused" : " unfocused")
-      << (S.Changed ? " changed" : "");
+      << (S.Changed ? " changed" : "") << (S.Look >= 0 ? " drawn otherwise from x " + std::to_string(S.Look) : "");
 }
 
 // One step: a key, typed text, or the mouse at a character boundary (Char; a
@@ -151,10 +155,17 @@ class TListParityTest : public ::testing::Test {
     return {std::string(Plain->value(), static_cast<size_t>(Plain->size())), static_cast<uint64_t>(Plain->position()),
             static_cast<uint64_t>(Plain->mark()), Fl::focus() == Plain, Plain->changed() != 0};
   }
+  // Each case on each kind of box: what each holds, and how each is drawn.
   void Compare(const std::vector<TCase>& Cases) {
     for (const TCase& C : Cases) {
       const TState Theirs = OnInput(C);
-      const TState Mine = OnList(C);
+      Settle();
+      const auto TheirPixels = PixelsIn(Window.get(), 10, 104, 400, 24);
+      TState Mine = OnList(C);
+      Settle();
+      const auto MyPixels = PixelsIn(Window.get(), 10, 40, 400, 24);
+      for (size_t I = 0; I < MyPixels.size() && Mine.Look < 0; ++I)
+        if (MyPixels[I] != TheirPixels[I]) Mine.Look = static_cast<int>(I % 400);
       EXPECT_EQ(Mine, Theirs) << C.Name;
     }
   }
@@ -249,6 +260,8 @@ TEST_F(TListParityTest, ControlLettersDoAsInTheOtherBoxes) {
 }
 
 TEST_F(TListParityTest, TheMouseSelectsAsInTheOtherBoxes) {
+  static const char* const Long = "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 "
+                                  "31 32 33 34 35 36 37 38 39";
   Compare({
       {"click", "12 345  67", 0, 0, {C(4)}},
       {"click past the end", "12 345  67", 0, 0, {C(-5)}},
@@ -266,7 +279,68 @@ TEST_F(TListParityTest, TheMouseSelectsAsInTheOtherBoxes) {
       {"shift click", "12 345  67", 2, 2, {{TStep::Hold, "", mkShift}, C(8), {TStep::Let, "", mkShift}}},
       {"shift click before", "12 345  67", 8, 5, {{TStep::Hold, "", mkShift}, C(1), {TStep::Let, "", mkShift}}},
       {"click in a selection", "12 345  67", 1, 8, {C(4)}},
+      {"double click in a selection", "12 345  67", 1, 8, {C(4, 2)}},
+      {"triple click in a selection", "12 345  67", 3, 6, {C(4, 3)}},
+      {"shift click in a selection", "12 345  67", 1, 8, {{TStep::Hold, "", mkShift}, C(4), {TStep::Let, "", mkShift}}},
+      {"drag past the right edge", Long, 0, 0, {P(2), M(-5), M(-6), M(-7), M(-8), R()}},
+      {"drag far past the right edge", Long, 0, 0, {P(2), M(-60), M(-61), M(-62), R()}},
+      {"drag past the left edge", Long, 80, 80, {P(20), M(-1005), M(-1006), M(-1007), M(-1008), R()}},
+      {"drag far past the left edge", Long, 80, 80, {P(20), M(-1060), M(-1061), R()}},
+      {"drag out and back", Long, 0, 0, {P(2), M(-5), M(-6), M(10), R()}},
   });
+}
+
+TEST_F(TListParityTest, SelectedTextIsDraggedAndDroppedAsInTheOtherBoxes) {
+  // The selection Anchor..Caret of "12 345  67" pressed at character Press
+  // and dropped at character Drop of the same box, or of the other one, which
+  // holds "ab cd".
+  const struct {
+    const char* Name;
+    uint64_t Anchor, Caret;
+    int Press, Drop;
+    bool Across;
+  } Cases[] = {
+      {"within, later", 3, 6, 4, 9, false},    {"within, earlier", 3, 6, 4, 1, false},
+      {"within, backwards", 6, 3, 5, 9, false}, {"onto itself", 3, 6, 4, 5, false},
+      {"across", 3, 6, 4, 3, true},             {"across, to the end", 0, 10, 4, 5, true},
+  };
+  const std::string Text = "12 345  67", Target = "ab cd";
+  auto StateOf = [](Fl_Widget* W) -> TState {
+    if (auto* L = dynamic_cast<forms::TListInput*>(W))
+      return {L->Content().Table().Text(), L->Caret(), L->Anchor(), Fl::focus() == W, L->changed() != 0};
+    auto* I = static_cast<Fl_Input*>(W);
+    return {std::string(I->value(), static_cast<size_t>(I->size())), static_cast<uint64_t>(I->position()),
+            static_cast<uint64_t>(I->mark()), Fl::focus() == W, I->changed() != 0};
+  };
+  auto Prepare = [&](Fl_Widget* W, const std::string& T, uint64_t Anchor, uint64_t Caret) {
+    if (auto* L = dynamic_cast<forms::TListInput*>(W)) {
+      L->SetText(T);
+      L->Select(Anchor, Caret);
+    } else {
+      auto* I = static_cast<TGuardedInput*>(W);
+      I->value(T.c_str());
+      I->ForgetHistory();
+      I->position(static_cast<int>(Caret), static_cast<int>(Anchor));
+    }
+    W->clear_changed();
+  };
+  for (const auto& C : Cases) {
+    std::pair<TState, TState> Results[2];
+    for (int Kind = 0; Kind < 2; ++Kind) {
+      Fl_Widget* Source = Kind == 0 ? static_cast<Fl_Widget*>(Plain) : Box;
+      Fl_Widget* Into = C.Across ? (Kind == 0 ? static_cast<Fl_Widget*>(Box) : Plain) : Source;
+      Prepare(Into, Target, 0, 0);
+      Prepare(Source, Text, C.Anchor, C.Caret);
+      Source->take_focus();
+      Settle();
+      Fl::event_clicks(0);
+      DragAndDrop(Window.get(), XOf(Text, C.Press), Source->y() + 12, XOf(C.Across ? Target : Text, C.Drop),
+                  Into->y() + 12);
+      Results[Kind] = {StateOf(Source), StateOf(Into)};
+    }
+    EXPECT_EQ(Results[1].first, Results[0].first) << C.Name << ": the box dragged from";
+    EXPECT_EQ(Results[1].second, Results[0].second) << C.Name << ": the box dropped on";
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <string>
 
 #include "platform/forms/TextWords.h"
@@ -300,6 +301,32 @@ void TListInput::MouseSelect(uint64_t At, bool KeepAnchor) {
   Select(Anchor, Caret);
 }
 
+// A drag of the selection out of the box: its text on the primary selection,
+// which a drop takes, and FLTK's drag and drop; dropped into the box itself,
+// the text moves, as in FLTK's input.
+void TListInput::DragSelection() {
+  const uint64_t From = std::min(Text_.Caret(), Text_.Anchor()), To = std::max(Text_.Caret(), Text_.Anchor());
+  DragStart_ = NoDrag;
+  try {
+    // A drop reads the primary selection's own copy, in this program and out of it.
+    CopyText({Text_.Table().Text(From, To)}, 0);
+  } catch (const std::bad_alloc&) {
+    return ShowOutOfMemory();
+  } catch (const EOutOfMemory&) {
+    return ShowOutOfMemory();
+  }
+  // What a drag over the box itself gives back when it leaves, for the
+  // toolkit may not tell the box that the drag entered it.
+  Drop_ = {};
+  Drop_.SavedCaret = Text_.Caret(), Drop_.SavedAnchor = Text_.Anchor(), Drop_.SavedFocus = this;
+  Dragging_ = true, DragFrom_ = From, DragTo_ = To;
+  Fl_Widget_Tracker Alive(this);
+  Fl::dnd();
+  if (!Alive.exists()) return;
+  Dragging_ = false;
+  Drop_ = {};
+}
+
 bool TListInput::Key() {
   const int K = Fl::event_key();
   const int Mods = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
@@ -414,7 +441,8 @@ int TListInput::handle(int Event) {
       if (window() != nullptr) window()->cursor(FL_CURSOR_DEFAULT);
       return 1;
     case FL_PUSH: {
-      if (Fl::focus() != this) take_focus();
+      const bool WasFocused = Fl::focus() == this;
+      if (!WasFocused) take_focus();
       const int Button = Fl::event_button();
       if (Button == FL_RIGHT_MOUSE) {
         // As on desktops: the box takes the focus, keeps its selection and caret.
@@ -427,10 +455,22 @@ int TListInput::handle(int Event) {
         Receive(0);
         return 1;
       }
+      DragStart_ = NoDrag;
+      const uint64_t From = std::min(Text_.Caret(), Text_.Anchor()), To = std::max(Text_.Caret(), Text_.Anchor());
+      if (Fl::option(Fl::OPTION_DND_TEXT) && WasFocused && Fl::event_clicks() == 0 && Fl::event_state(FL_SHIFT) == 0 &&
+          At >= From && At < To) {
+        // A press in the selection may start a drag of it, as in FLTK's input.
+        DragStart_ = At;
+        return 1;
+      }
       MouseSelect(At, Fl::event_state(FL_SHIFT) != 0);
       return 1;
     }
     case FL_DRAG:
+      if (DragStart_ != NoDrag) {
+        if (!Fl::event_is_click()) DragSelection();
+        return 1;
+      }
       if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_state(FL_BUTTON1) != 0) {
         const int X = Fl::event_x();
         uint64_t At = ByteAt(X);
@@ -441,6 +481,11 @@ int TListInput::handle(int Event) {
       return 1;
     case FL_RELEASE:
       if (Fl::event_button() == FL_RIGHT_MOUSE) return 1;
+      if (DragStart_ != NoDrag) {  // a click in the selection: the caret there
+        const uint64_t At = std::exchange(DragStart_, NoDrag);
+        Select(At, At);
+        return 1;
+      }
       // A selection made with the mouse goes on the primary selection; without
       // its memory the selection goes instead.
       if (HasSelection() && !CopySelection(0)) Select(Text_.Caret(), Text_.Caret());
@@ -452,6 +497,50 @@ int TListInput::handle(int Event) {
       std::string Repaired;
       if (!PastedLine(Text, Repaired)) return 1;
       if (!Text.empty() || HasSelection()) ReplaceSelection(Text, TEditKind::Other);
+      return 1;
+    }
+    case FL_DND_ENTER:
+      // The drop shows as the caret under the pointer; the selection and the
+      // focus come back when the drag leaves, as in FLTK's input.
+      Fl::belowmouse(this);
+      Drop_.SavedCaret = Text_.Caret(), Drop_.SavedAnchor = Text_.Anchor();
+      Drop_.SavedFocus = Fl::focus();
+      if (Drop_.SavedFocus != this) {
+        Fl::focus(this);
+        redraw();
+      }
+      [[fallthrough]];
+    case FL_DND_DRAG: {
+      const uint64_t At = ByteAt(Fl::event_x());
+      Text_.Select(At, At);
+      ShowCaret();
+      redraw();
+      return 1;
+    }
+    case FL_DND_LEAVE:
+      Text_.Select(Drop_.SavedAnchor, Drop_.SavedCaret);
+      ShowCaret();
+      redraw();
+      if (Drop_.SavedFocus != this) {
+        Fl::focus(Drop_.SavedFocus);
+        redraw();
+      }
+      return 1;
+    case FL_DND_RELEASE: {
+      take_focus();
+      // The text follows as a paste, at the caret.
+      uint64_t At = Text_.Caret();
+      Drop_ = {};
+      if (Dragging_) {
+        // Dropped where it was dragged from: as FLTK's input moves it, the
+        // dragged text goes first, and the drop point after it moves back by
+        // as much (one inside it stays where it was).
+        Edit(DragFrom_, DragTo_, {}, TEditKind::Other);
+        if (At >= DragTo_) At -= DragTo_ - DragFrom_;
+        At = std::min(At, Length());
+        Text_.Select(At, At);
+        Dragging_ = false;
+      }
       return 1;
     }
     default:

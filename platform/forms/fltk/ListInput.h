@@ -83,6 +83,7 @@ class TListInput : public Fl_Widget, public TEditActions {
   void Receive(int Clipboard);
   bool Key();
   void MouseSelect(uint64_t At, bool KeepAnchor);
+  void DragSelection();
   void Edit(uint64_t From, uint64_t To, std::string_view Text, TEditKind Kind);
   template <class TStep>
   void Step(const TStep& Run);
@@ -90,6 +91,18 @@ class TListInput : public Fl_Widget, public TEditActions {
   TListEditText Text_;
   uint64_t Scroll_ = 0;  // the first byte shown
   uint64_t DrawnBytes_ = 0;
+  // A press in the selection, which a move makes a drag of it.
+  static constexpr uint64_t NoDrag = UINT64_MAX;
+  uint64_t DragStart_ = NoDrag;
+  // A drag over the box: what comes back when it leaves.
+  struct TDrop {
+    uint64_t SavedCaret = 0, SavedAnchor = 0;
+    Fl_Widget* SavedFocus = nullptr;
+  };
+  TDrop Drop_;
+  // The selection being dragged out of the box, while it is.
+  bool Dragging_ = false;
+  uint64_t DragFrom_ = 0, DragTo_ = 0;
   Fl_Font Font_ = FL_HELVETICA;
   Fl_Fontsize Size_ = FL_NORMAL_SIZE;
   Fl_Color TextColor_ = FL_FOREGROUND_COLOR;
