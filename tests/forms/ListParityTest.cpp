@@ -19,6 +19,7 @@
 #include "platform/forms/fltk/EditInput.h"
 #include "platform/forms/fltk/ListInput.h"
 #include "tests/forms/Driver.h"
+#include "tests/forms/ListFixture.h"
 
 namespace {
 
@@ -217,6 +218,17 @@ TEST_F(TListParityTest, TheFocusComesInAsIntoTheOtherBoxes) {
       {"Down", "12 345", 2, 4, {Before("Down")}},
       {"Up", "12 345", 2, 4, {After("Up")}},
   });
+}
+
+TEST_F(TListParityTest, ATextOfTheProgramsLeavesTheBoxUnchanged) {
+  Box->set_changed();
+  Plain->set_changed();
+  Box->SetText("12");
+  Plain->value("12");
+  EXPECT_EQ(Box->changed() != 0, Plain->changed() != 0);
+  Box->set_changed();
+  Box->SetView(forms_test::ViewOf(" ", {1, 2}));
+  EXPECT_EQ(Box->changed(), 0u);
 }
 
 TEST_F(TListParityTest, KeysEditAsInTheOtherBoxes) {

@@ -38,14 +38,16 @@ TListInput::TListInput() : Fl_Widget(0, 0, 0, 0) {
 void TListInput::SetView(std::shared_ptr<const TListText> View) {
   Text_.SetView(std::move(View));
   Text_.Select(0, 0);
-  Scroll_ = 0;
+  Scroll_ = 0, Offset_ = 0;
+  clear_changed();  // a text of the program's, as FLTK's input's value() leaves it
   redraw();
 }
 
 void TListInput::SetText(std::string_view Text) {
   Text_.SetText(Text);
   Text_.Select(0, 0);
-  Scroll_ = 0;
+  Scroll_ = 0, Offset_ = 0;
+  clear_changed();
   redraw();
 }
 
@@ -89,40 +91,83 @@ uint64_t TListInput::CharAfter(uint64_t Byte) const {
   return Byte >= T.Length() ? T.Length() : T.ByteOf(T.CharOf(Byte) + 1);
 }
 
+// Walks back from byte To a character at a time until Pixels are covered:
+// the character's start where they are, and the width from there to To
+// (less than Pixels only at the text's start).
+uint64_t TListInput::BackBy(uint64_t To, double Pixels, double& Width) const {
+  const TPieceTable& T = Text_.Table();
+  Width = 0;
+  // Every character is a pixel wide or more, and at most four bytes.
+  const auto Reach = 4 * (static_cast<uint64_t>(std::max(0.0, Pixels)) + 8);
+  uint64_t From = To > Reach ? T.ByteOf(T.CharOf(To - Reach)) : 0;
+  while (To > 0 && Width < Pixels) {
+    const std::string Before = T.Text(From, To);
+    size_t End = Before.size();
+    while (End > 0 && Width < Pixels) {
+      size_t Start = End - 1;
+      while (Start > 0 && (static_cast<unsigned char>(Before[Start]) & 0xC0) == 0x80) --Start;
+      Width += Measure(std::string_view(Before).substr(Start, End - Start));
+      End = Start;
+    }
+    To = From + End;
+    From = To > Reach ? T.ByteOf(T.CharOf(To - Reach)) : 0;
+  }
+  return To;
+}
+
+// Shows the caret as FLTK's input scrolls its line: kept half a line's
+// height in from either edge, the view moved by pixels, never past the text's
+// end by more than a caret's room.
 void TListInput::ShowCaret() {
   const TPieceTable& T = Text_.Table();
   const uint64_t Caret = Text_.Caret();
-  const double Width = TextWidth();
-  if (Caret < Scroll_) {
-    Scroll_ = Caret;
-    return;
-  }
-  // Every character the list holds is a pixel wide or more: a caret further
-  // than the box's width in bytes from the first shown one is off screen, and
-  // nothing past it needs measuring.
-  const auto Reach = static_cast<uint64_t>(Width) + 8;
-  if (Caret - Scroll_ <= Reach && Measure(T.Text(Scroll_, Caret)) <= Width) return;
-  // The caret at the right edge: the characters before it that fit.
-  uint64_t From = Caret > Reach ? T.ByteOf(T.CharOf(Caret - Reach)) : 0;
-  const std::string Before = T.Text(From, Caret);
-  double Shown = Measure(Before);
-  size_t At = 0;
-  while (Shown > Width && At < Before.size()) {
-    size_t Next = At + 1;
-    while (Next < Before.size() && (static_cast<unsigned char>(Before[Next]) & 0xC0) == 0x80) ++Next;
-    Shown -= Measure(std::string_view(Before).substr(At, Next - At));
-    At = Next;
-  }
-  Scroll_ = From + At;
+  fl_font(Font_, Size_);
+  const double Inner = w() - Fl::box_dw(box()), Edge = fl_height() / 2;
+  // Put the caret at Pixels from the left, as far as the text's start allows.
+  auto CaretAt = [&](double Pixels) {
+    double Width = 0;
+    Scroll_ = BackBy(Caret, Pixels, Width);
+    Offset_ = Width >= Pixels ? Width - Pixels : 0;
+    if (Width < Pixels) Scroll_ = 0;
+  };
+  // The caret's place in the view; past the right edge when it is further
+  // in bytes than the box is wide in pixels.
+  const auto Reach = static_cast<uint64_t>(Inner) + 8;
+  double View = -1;
+  if (Caret >= Scroll_) View = Caret - Scroll_ <= Reach ? Measure(T.Text(Scroll_, Caret)) - Offset_ : Inner + 1;
+  if (View > Inner - Edge) CaretAt(Inner - Edge);
+  else if (View < Edge && (Scroll_ > 0 || Offset_ > 0)) CaretAt(Edge);
+  // No room wasted after the text's end while its start is out of view.
+  if (Scroll_ == 0 && Offset_ == 0) return;
+  const uint64_t End = T.Length();
+  if (End - Scroll_ > Reach) return;
+  const double Rest = Measure(T.Text(Scroll_, End)) - Offset_;
+  if (Rest >= Inner - 4) return;
+  double Width = 0;
+  Scroll_ = BackBy(End, Inner - 4, Width);
+  Offset_ = Width >= Inner - 4 ? Width - (Inner - 4) : 0;
+  if (Width < Inner - 4) Scroll_ = 0;
 }
 
 uint64_t TListInput::ByteAt(int X) const {
-  return ByteAtX(Text_.Table(), Scroll_, X - TextLeft(), [this](std::string_view S) { return Measure(S); });
+  // Measured from the inner edge, not from where the text is drawn a pixel
+  // further in, as FLTK's input maps the pointer.
+  const double In = X - (TextLeft() - Margin) + Offset_;
+  if (In >= 0)
+    return ByteAtX(Text_.Table(), Scroll_, In, [this](std::string_view S) { return Measure(S); });
+  // Left of the first byte shown: the boundary nearest there, back from it.
+  double Width = 0;
+  const uint64_t Back = BackBy(Scroll_, -In, Width);
+  if (Width < -In) return 0;
+  const uint64_t Next = CharAfter(Back);
+  const double NextWidth = Width - Measure(Text_.Table().Text(Back, Next));
+  return Width + In <= -In - NextWidth ? Back : Next;
 }
 
 void TListInput::draw() {
   draw_box(box(), color());  // in its own colour, active or not, as FLTK's input draws it
-  const int Left = TextLeft(), Width = TextWidth();
+  // Drawn from the first byte shown, Offset_ pixels of it out of view.
+  const int Left = TextLeft() - static_cast<int>(Offset_), Width = TextWidth() + static_cast<int>(Offset_);
   const int Top = y() + Fl::box_dy(box()), Height = h() - Fl::box_dh(box());
   fl_push_clip(x() + Fl::box_dx(box()), Top, w() - Fl::box_dw(box()), Height);
   fl_font(Font_, Size_);
@@ -145,12 +190,27 @@ void TListInput::draw() {
   if ((Focused || Fl::selection_owner() == this) && From < To && To > Scroll_ && From <= Scroll_ + Line.size()) {
     // The line's height, centred, as FLTK's input marks a selection.
     const int X0 = XOf(From), X1 = XOf(To), LineTop = Top + (Height - fl_height()) / 2;
+    // FLTK's input rounds a selection's start left of the window's edge a
+    // pixel to the right, the whole mark with it; so here, that the boxes agree.
+    bool StartsLeftOfWindow = X0 < 0;
+    if (From < Scroll_ && !StartsLeftOfWindow) {
+      double Width = 0;
+      BackBy(Scroll_, Left + 1, Width);
+      StartsLeftOfWindow = Left - Width < 0;
+    }
+    const int Shift = StartsLeftOfWindow ? 1 : 0, Start = From < Scroll_ ? Left - 1 : X0 + Shift;
     fl_color(selection_color());
-    fl_rectf(X0, LineTop, X1 - X0, fl_height());
+    fl_rectf(Start, LineTop, X1 + Shift - Start, fl_height());
     fl_push_clip(X0, LineTop, X1 - X0, fl_height());
     fl_color(fl_contrast(Ink, selection_color()));
     fl_draw(Glyphs.data(), static_cast<int>(Glyphs.size()), Left, Base);
     fl_pop_clip();
+    if (Shift != 0) {  // the text after the selection, on the mark's last column
+      fl_push_clip(X1, LineTop, 1, fl_height());
+      fl_color(Ink);
+      fl_draw(Glyphs.data(), static_cast<int>(Glyphs.size()), Left, Base);
+      fl_pop_clip();
+    }
   }
   if (Focused) {
     const uint64_t Caret = Text_.Caret();
@@ -161,7 +221,7 @@ void TListInput::draw() {
         fl_rectf(X, Base - fl_height() + fl_descent(), 2, fl_height());
       }
       // The input method's window goes where the caret is, as for the other boxes.
-      fl_set_spot(Font_, Size_, X, Base, Width, Height, window());
+      fl_set_spot(Font_, Size_, X, Base, w() - Fl::box_dw(box()), Height, window());
     }
   }
   fl_pop_clip();
@@ -374,10 +434,11 @@ bool TListInput::Key() {
       if ((K == FL_Menu && Mods != 0) || (K == FL_F + 10 && Mods != FL_SHIFT)) return false;
       {
         int X = x(), Y = y() + h();
-        const TVisibleText Shown = VisibleText(Text_.Table(), Scroll_, TextWidth(),
+        const TVisibleText Shown = VisibleText(Text_.Table(), Scroll_, TextWidth() + Offset_,
                                                [this](std::string_view S) { return Measure(S); });
         if (Caret >= Scroll_ && Caret <= Scroll_ + Shown.Text.size())
-          X = std::clamp(TextLeft() + static_cast<int>(Measure(std::string_view(Shown.Text).substr(0, Caret - Scroll_))),
+          X = std::clamp(TextLeft() - static_cast<int>(Offset_) +
+                             static_cast<int>(Measure(std::string_view(Shown.Text).substr(0, Caret - Scroll_))),
                          x(), x() + w());
         ShowEditMenu(*this, X, Y, true);
       }
@@ -428,11 +489,18 @@ int TListInput::handle(int Event) {
         case FL_Down: Select(Text_.Caret(), Text_.Caret()); break;  // the one line, the caret where it was
         default: break;
       }
+      // The input method's window near the box until a draw puts it at the caret.
+      fl_set_spot(Font_, Size_, x(), y(), w(), h(), window());
       redraw();
       return 1;
     case FL_UNFOCUS:
+      if (active_r() && window() != nullptr) window()->cursor(FL_CURSOR_DEFAULT);
+      fl_reset_spot();
       redraw();
       return 1;
+    case FL_HIDE:
+      fl_reset_spot();
+      return Fl_Widget::handle(Event);
     case FL_ENTER:
     case FL_MOVE:
       if (window() != nullptr) window()->cursor(FL_CURSOR_INSERT);
@@ -473,10 +541,8 @@ int TListInput::handle(int Event) {
       }
       if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_state(FL_BUTTON1) != 0) {
         const int X = Fl::event_x();
-        uint64_t At = ByteAt(X);
-        // Past the left edge the view follows the pointer a character at a time.
-        if (X < TextLeft() && Scroll_ > 0) At = CharBefore(Scroll_);
-        MouseSelect(At, true);
+        // Past either edge the caret goes where the pointer is, and the view follows it.
+        MouseSelect(ByteAt(X), true);
       }
       return 1;
     case FL_RELEASE:

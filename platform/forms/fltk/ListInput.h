@@ -72,6 +72,7 @@ class TListInput : public Fl_Widget, public TEditActions {
   int TextWidth() const;
   // Moves the first shown byte so that the caret is on screen.
   void ShowCaret();
+  uint64_t BackBy(uint64_t To, double Pixels, double& Width) const;
   // The byte under window x X (the caret's place for a click there).
   uint64_t ByteAt(int X) const;
   uint64_t CharBefore(uint64_t Byte) const;
@@ -90,6 +91,7 @@ class TListInput : public Fl_Widget, public TEditActions {
 
   TListEditText Text_;
   uint64_t Scroll_ = 0;  // the first byte shown
+  double Offset_ = 0;    // the pixels of it left of the box's text area
   uint64_t DrawnBytes_ = 0;
   // A press in the selection, which a move makes a drag of it.
   static constexpr uint64_t NoDrag = UINT64_MAX;
