@@ -18,6 +18,7 @@
 #include "platform/forms/fltk/EditGuard.h"
 #include "platform/forms/fltk/EditInput.h"
 #include "platform/forms/fltk/ListInput.h"
+#include "platform/forms/x11/X11Clipboard.h"
 #include "tests/forms/Driver.h"
 #include "tests/forms/ListFixture.h"
 
@@ -41,12 +42,13 @@ struct TState {
   std::string Text;
   uint64_t Caret, Anchor;
   bool Focused, Changed;
+  std::string Primary = {};  // what a middle click would paste
   int Look = -1;
   bool operator==(const TState&) const = default;
 };
 void PrintTo(const TState& S, std::ostream* Os) {
   *Os << '"' << S.Text << "\" caret " << S.Caret << " anchor " << S.Anchor << (S.Focused ? " focused" : " unfocused")
-      << (S.Changed ? " changed" : "") << (S.Look >= 0 ? " drawn otherwise from x " + std::to_string(S.Look) : "");
+      << (S.Changed ? " changed" : "") << " primary \"" << S.Primary << '"' << (S.Look >= 0 ? " drawn otherwise from x " + std::to_string(S.Look) : "");
 }
 
 // One step: a key, typed text, or the mouse at a character boundary (Char; a
@@ -54,7 +56,7 @@ void PrintTo(const TState& S, std::ostream* Os) {
 // for a value below -1000); or a key pressed in the button before the box
 // (Enter) or after it (Leave), which may bring the focus into the box.
 struct TStep {
-  enum TKind { Key, Type, Click, Press, Move, Release, Hold, Let, Enter, Leave, Unchange } Kind;
+  enum TKind { Key, Type, Click, Press, Move, Release, Hold, Let, Enter, Leave, Unchange, Middle, MiddleUp } Kind;
   const char* Name = "";
   unsigned Mods = mkNone;
   int Char = 0;
@@ -66,6 +68,21 @@ TStep C(int Char, int Clicks = 1) { return {TStep::Click, "", mkNone, Char, Clic
 TStep P(int Char, int Clicks = 0) { return {TStep::Press, "", mkNone, Char, Clicks}; }
 TStep M(int Char) { return {TStep::Move, "", mkNone, Char}; }
 TStep R() { return {TStep::Release}; }
+TStep MiddleAt(int Char) { return {TStep::Middle, "", mkNone, Char}; }
+TStep MiddleUp() { return {TStep::MiddleUp}; }
+
+// Takes what a paste brings, to read the primary selection of this program's own.
+class TPasteProbe : public Fl_Widget {
+ public:
+  TPasteProbe() : Fl_Widget(0, 0, 1, 1) {}
+  void draw() override {}
+  int handle(int Event) override {
+    if (Event != FL_PASTE) return Fl_Widget::handle(Event);
+    Got.assign(Fl::event_text(), static_cast<size_t>(Fl::event_length()));
+    return 1;
+  }
+  std::string Got;
+};
 TStep Before(const char* Key, unsigned Mods = mkNone) { return {TStep::Enter, Key, Mods}; }
 TStep After(const char* Key, unsigned Mods = mkNone) { return {TStep::Leave, Key, Mods}; }
 
@@ -113,6 +130,7 @@ class TListParityTest : public ::testing::Test {
   }
   void Run(const TCase& Case, Fl_Widget* W, int Top, int Order) {
     const std::string Text = Case.Text;
+    forms::CopyText({"PP"}, 0);
     Fl::event_clicks(0);
     Fl::event_is_click(0);
     for (const TStep& S : Case.Steps) {
@@ -126,6 +144,8 @@ class TListParityTest : public ::testing::Test {
         case TStep::Hold: HoldModifiers(S.Mods, true); break;
         case TStep::Let: HoldModifiers(S.Mods, false); break;
         case TStep::Unchange: W->clear_changed(); break;
+        case TStep::Middle: PressAt(Window.get(), XOf(Text, S.Char), Top + 12, 2); break;
+        case TStep::MiddleUp: ReleaseButton(2); break;
         case TStep::Enter:
         case TStep::Leave:
           Buttons[S.Kind == TStep::Enter ? Order : Order + 1]->take_focus();
@@ -143,7 +163,13 @@ class TListParityTest : public ::testing::Test {
     Box->clear_changed();
     Settle();
     Run(Case, Box, 40, 0);
-    return {Box->Content().Table().Text(), Box->Caret(), Box->Anchor(), Fl::focus() == Box, Box->changed() != 0};
+    return {Box->Content().Table().Text(), Box->Caret(), Box->Anchor(), Fl::focus() == Box, Box->changed() != 0,
+            Primary()};
+  }
+  std::string Primary() {
+    TPasteProbe Probe;
+    forms::PasteSelection(Probe, 0);
+    return Probe.Got;
   }
   TState OnInput(const TCase& Case) {
     Plain->value(Case.Text);
@@ -154,7 +180,7 @@ class TListParityTest : public ::testing::Test {
     Settle();
     Run(Case, Plain, 104, 1);
     return {std::string(Plain->value(), static_cast<size_t>(Plain->size())), static_cast<uint64_t>(Plain->position()),
-            static_cast<uint64_t>(Plain->mark()), Fl::focus() == Plain, Plain->changed() != 0};
+            static_cast<uint64_t>(Plain->mark()), Fl::focus() == Plain, Plain->changed() != 0, Primary()};
   }
   // Each case on each kind of box: what each holds, and how each is drawn.
   void Compare(const std::vector<TCase>& Cases) {
@@ -299,6 +325,10 @@ TEST_F(TListParityTest, TheMouseSelectsAsInTheOtherBoxes) {
       {"drag past the left edge", Long, 80, 80, {P(20), M(-1005), M(-1006), M(-1007), M(-1008), R()}},
       {"drag far past the left edge", Long, 80, 80, {P(20), M(-1060), M(-1061), R()}},
       {"drag out and back", Long, 0, 0, {P(2), M(-5), M(-6), M(10), R()}},
+      {"middle click", "12 345  67", 0, 0, {MiddleAt(4), MiddleUp()}},
+      {"middle click over a selection", "12 345  67", 1, 8, {MiddleAt(4), MiddleUp()}},
+      {"middle drag", "12 345  67", 0, 0, {MiddleAt(1), M(5), MiddleUp()}},
+      {"select and middle click", "12 345  67", 0, 0, {P(1), M(5), R(), MiddleAt(8), MiddleUp()}},
   });
 }
 

@@ -518,19 +518,17 @@ int TListInput::handle(int Event) {
         return 1;
       }
       const uint64_t At = ByteAt(Fl::event_x());
-      if (Button == FL_MIDDLE_MOUSE) {
-        Select(At, At);
-        Receive(0);
-        return 1;
-      }
       DragStart_ = NoDrag;
       const uint64_t From = std::min(Text_.Caret(), Text_.Anchor()), To = std::max(Text_.Caret(), Text_.Anchor());
       if (Fl::option(Fl::OPTION_DND_TEXT) && WasFocused && Fl::event_clicks() == 0 && Fl::event_state(FL_SHIFT) == 0 &&
           At >= From && At < To) {
-        // A press in the selection may start a drag of it, as in FLTK's input.
+        // A press in the selection may start a drag of it, as in FLTK's input
+        // (with the middle button too, whose release pastes over it).
         DragStart_ = At;
         return 1;
       }
+      // The middle button as the left, but that its release pastes the
+      // primary selection there, as in FLTK's input.
       MouseSelect(At, Fl::event_state(FL_SHIFT) != 0);
       return 1;
     }
@@ -539,7 +537,7 @@ int TListInput::handle(int Event) {
         if (!Fl::event_is_click()) DragSelection();
         return 1;
       }
-      if (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_state(FL_BUTTON1) != 0) {
+      if (Fl::event_state(FL_BUTTON1 | FL_BUTTON2) != 0) {
         const int X = Fl::event_x();
         // Past either edge the caret goes where the pointer is, and the view follows it.
         MouseSelect(ByteAt(X), true);
@@ -547,14 +545,22 @@ int TListInput::handle(int Event) {
       return 1;
     case FL_RELEASE:
       if (Fl::event_button() == FL_RIGHT_MOUSE) return 1;
+      if (Fl::event_button() == FL_MIDDLE_MOUSE) {
+        DragStart_ = NoDrag;
+        Fl::event_is_click(0);  // no double-click from a paste
+        Receive(0);
+        return 1;
+      }
       if (DragStart_ != NoDrag) {  // a click in the selection: the caret there
         const uint64_t At = std::exchange(DragStart_, NoDrag);
         Select(At, At);
         return 1;
       }
-      // A selection made with the mouse goes on the primary selection; without
-      // its memory the selection goes instead.
-      if (HasSelection() && !CopySelection(0)) Select(Text_.Caret(), Text_.Caret());
+      // A selection dragged, or made by a double or triple click, goes on the
+      // primary selection (not one that a Shift+click grew, as in FLTK's
+      // input); without its memory the selection goes instead.
+      if ((!Fl::event_is_click() || Fl::event_clicks() != 0) && HasSelection() && !CopySelection(0))
+        Select(Text_.Caret(), Text_.Caret());
       return 1;
     case FL_KEYBOARD:
       return Fl::focus() == this && Key() ? 1 : 0;
