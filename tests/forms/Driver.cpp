@@ -465,6 +465,21 @@ unsigned long PointerShape() {
   return Serial;
 }
 
+uint64_t PointerPicture() {
+  int Base = 0;
+  Display* D = ShapeWatch(Base);
+  XSync(XDisplay(), False);
+  XFixesCursorImage* Image = XFixesGetCursorImage(D);
+  if (Image == nullptr) return 0;
+  // FNV-1a over the size, the hot spot and the pixels.
+  uint64_t Hash = 1469598103934665603ULL;
+  auto Add = [&Hash](uint64_t V) { Hash = (Hash ^ V) * 1099511628211ULL; };
+  Add(Image->width), Add(Image->height), Add(Image->xhot), Add(Image->yhot);
+  for (size_t I = 0; I < static_cast<size_t>(Image->width) * Image->height; ++I) Add(Image->pixels[I]);
+  XFree(Image);
+  return Hash;
+}
+
 std::vector<unsigned long> PointerShapeChanges() {
   int Base = 0;
   Display* D = ShapeWatch(Base);

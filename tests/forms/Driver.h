@@ -90,6 +90,9 @@ int TextWidth(Fl_Font Font, int Size, const char* Text, int Bytes);
 // shows, read through XFixes on a connection of the driver's own), and the
 // shapes it took since the last call, in order.
 unsigned long PointerShape();
+// The picture the pointer shows, as a number that two equal pictures share
+// (a shape set anew has a new serial, the same picture).
+uint64_t PointerPicture();
 std::vector<unsigned long> PointerShapeChanges();
 
 // The widget's rectangle in its window, to compare with design values.

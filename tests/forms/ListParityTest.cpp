@@ -257,6 +257,32 @@ TEST_F(TListParityTest, ATextOfTheProgramsLeavesTheBoxUnchanged) {
   EXPECT_EQ(Box->changed(), 0u);
 }
 
+TEST_F(TListParityTest, ThePointerIsShapedAsOverTheOtherBoxes) {
+  // Over the box, then after a key there (each kind hides it while typing).
+  const struct {
+    const char* Key;
+    unsigned Mods;
+  } Keys[] = {{"", mkNone}, {"a", mkNone}, {"Left", mkNone}, {"BackSpace", mkNone}, {"z", mkCtrl}, {"Home", mkShift}};
+  auto ShapeAfter = [&](Fl_Widget* W, const char* Key, unsigned Mods) {
+    ClickAt(Window.get(), 200, Buttons[0]->y() + 10);  // away from both boxes
+    W->take_focus();
+    MovePointerTo(W);
+    if (*Key != 0) PressKey(Key, Mods);
+    Settle();
+    return PointerPicture();
+  };
+  for (const auto& K : Keys) {
+    const uint64_t Theirs = ShapeAfter(Plain, K.Key, K.Mods), Mine = ShapeAfter(Box, K.Key, K.Mods);
+    EXPECT_EQ(Mine, Theirs) << "after " << (*K.Key != 0 ? K.Key : "nothing");
+  }
+  // And back to the window's own shape when the pointer leaves.
+  const uint64_t Away = ShapeAfter(Buttons[1], "", mkNone);
+  MovePointerTo(Box);
+  EXPECT_NE(PointerPicture(), Away);
+  MovePointerTo(Buttons[1]);
+  EXPECT_EQ(PointerPicture(), Away);
+}
+
 TEST_F(TListParityTest, KeysEditAsInTheOtherBoxes) {
   Compare({
       {"Ctrl+BackSpace in a word", "12 345  67", 5, 5, {K("BackSpace", mkCtrl)}},

@@ -471,7 +471,6 @@ bool TListInput::Key() {
     if (Del != 0) Edit(Caret >= static_cast<uint64_t>(Del) ? Caret - static_cast<uint64_t>(Del) : 0, Caret, Typed, TEditKind::Typing);
     else ReplaceSelection(Typed, TEditKind::Typing);
   }
-  if (window() != nullptr && this == Fl::belowmouse()) window()->cursor(FL_CURSOR_NONE);
   return true;
 }
 
@@ -563,7 +562,10 @@ int TListInput::handle(int Event) {
         Select(Text_.Caret(), Text_.Caret());
       return 1;
     case FL_KEYBOARD:
-      return Fl::focus() == this && Key() ? 1 : 0;
+      if (Fl::focus() != this) return 0;
+      // Any key hides the pointer over the box, as in the other boxes.
+      if (active_r() && window() != nullptr && this == Fl::belowmouse()) window()->cursor(FL_CURSOR_NONE);
+      return Key() ? 1 : 0;
     case FL_PASTE: {
       std::string_view Text;
       std::string Repaired;
