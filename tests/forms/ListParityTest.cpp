@@ -257,6 +257,50 @@ TEST_F(TListParityTest, ATextOfTheProgramsLeavesTheBoxUnchanged) {
   EXPECT_EQ(Box->changed(), 0u);
 }
 
+// A drop from another program, as FLTK hands it to the box under the pointer:
+// the drag's events, then the text as a paste.
+TEST_F(TListParityTest, TextDroppedFromAnotherProgramGoesInAsIntoTheOtherBoxes) {
+  const struct {
+    const char* Name;
+    std::string Dropped;
+    int At;
+  } Cases[] = {
+      {"a word", "ab", 4},
+      {"lines", "first \t line \r\nsecond\nthird", 7},
+      {"a long text", "7 " + std::string(200000, '8') + "\n9", 0},
+      {"nothing", "", 2},
+  };
+  const std::string Text = "12 345  67";
+  for (const auto& C : Cases) {
+    TState States[2];
+    for (int Kind = 0; Kind < 2; ++Kind) {
+      Fl_Widget* W = Kind == 0 ? static_cast<Fl_Widget*>(Plain) : Box;
+      if (Kind == 0) Plain->value(Text.c_str()), Plain->position(1, 8);
+      else Box->SetText(Text), Box->Select(8, 1);
+      Buttons[0]->take_focus();
+      W->clear_changed();
+      Settle();
+      Fl::e_x = XOf(Text, C.At);
+      Fl::e_y = W->y() + 12;
+      for (const int Event : {FL_DND_ENTER, FL_DND_DRAG, FL_DND_RELEASE}) EXPECT_EQ(W->handle(Event), 1) << C.Name;
+      Fl::e_text = const_cast<char*>(C.Dropped.c_str());
+      Fl::e_length = static_cast<int>(C.Dropped.size());
+      W->handle(FL_PASTE);
+      Fl::e_text = const_cast<char*>("");
+      Fl::e_length = 0;
+      Settle();
+      if (Kind == 0)
+        States[0] = {std::string(Plain->value(), static_cast<size_t>(Plain->size())),
+                     static_cast<uint64_t>(Plain->position()), static_cast<uint64_t>(Plain->mark()),
+                     Fl::focus() == Plain, Plain->changed() != 0};
+      else
+        States[1] = {Box->Content().Table().Text(), Box->Caret(), Box->Anchor(), Fl::focus() == Box,
+                     Box->changed() != 0};
+    }
+    EXPECT_EQ(States[1], States[0]) << C.Name;
+  }
+}
+
 TEST_F(TListParityTest, ThePointerIsShapedAsOverTheOtherBoxes) {
   // Over the box, then after a key there (each kind hides it while typing).
   const struct {

@@ -46,8 +46,11 @@ TEST_F(TForm1Test, WindowManagerMayResizeTheWindow) {
 // and mapped.
 TEST_F(TForm1Test, AfterASizeBeyondWhatXDrawsTheWindowDrawsAgain) {
   const int W = Window()->w(), H = Window()->h();
-  Fl_Widget* List = WidgetOf(Form->Edit2);
-  auto ListPixels = [&] { return PixelsIn(Window(), List->x() + 2, List->y() + 2, List->w() - 4, List->h() - 4); };
+  // The box's widget as it is now: "kreiraj" makes Edit2 a list box, a widget of its own.
+  auto ListPixels = [&] {
+    const Fl_Widget* List = WidgetOf(Form->Edit2);
+    return PixelsIn(Window(), List->x() + 2, List->y() + 2, List->w() - 4, List->h() - 4);
+  };
   const std::vector<uint32_t> Empty = ListPixels();
   // Wide only, so that the buffer of the largest width drawn stays small.
   XResizeWindow(fl_display, fl_xid(Window()), 40000, 200);
