@@ -204,7 +204,28 @@ class TListParityTest : public ::testing::Test {
 };
 
 TEST_F(TListParityTest, KeysMoveAndSelectAsInTheOtherBoxes) {
+  static const char* const Long = "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 "
+                                  "31 32 33 34 35 36 37 38 39";
   Compare({
+      {"End of a long text", Long, 0, 0, {K("End")}},
+      {"End and back", Long, 0, 0, {K("End"), K("Left", mkCtrl), K("Left", mkCtrl), K("Left", mkCtrl)}},
+      {"End and Home", Long, 0, 0, {K("End"), K("Home")}},
+      {"along the text", Long, 0, 0, {K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl),
+                                      K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl),
+                                      K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl),
+                                      K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl),
+                                      K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl),
+                                      K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl),
+                                      K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl),
+                                      K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl), K("Right", mkCtrl)}},
+      {"typing at the end", Long, 0, 0, {K("End"), T("4567")}},
+      {"deleting at the end", Long, 0, 0, {K("End"), K("BackSpace"), K("BackSpace"), K("BackSpace"),
+                                           K("BackSpace", mkCtrl), K("BackSpace", mkCtrl)}},
+      {"selecting back from the end", Long, 0, 0, {K("End"), K("Home", mkShift)}},
+      {"KP_Enter", "12 345", 1, 3, {K("KP_Enter")}},
+      {"F2", "12 345", 1, 3, {K("F2")}},
+      {"KP_Home", "12 345", 3, 3, {K("KP_Home")}},
+      {"KP_Left", "12 345", 3, 3, {K("KP_Left")}},
       {"Up", "12 345  67", 4, 4, {K("Up")}},
       {"Down", "12 345  67", 4, 4, {K("Down")}},
       {"Shift+Up", "12 345  67", 4, 4, {K("Up", mkShift)}},
@@ -379,6 +400,8 @@ TEST_F(TListParityTest, TheMouseSelectsAsInTheOtherBoxes) {
       {"double click at a word's start", "12 345  67", 0, 0, {C(3, 2)}},
       {"double click at the end", "12 345  67", 0, 0, {C(-5, 2)}},
       {"triple click", "12 345  67", 0, 0, {C(4, 3)}},
+      {"triple click on one word", "12345", 0, 0, {C(2, 3)}},
+      {"double click in a selected word", "12 345", 0, 0, {C(4, 2), K("Left", mkShift), C(4, 1)}},
       {"drag", "12 345  67", 0, 0, {P(1), M(5), R()}},
       {"drag back", "12 345  67", 0, 0, {P(5), M(1), R()}},
       {"double click and drag", "12 345  67 89", 0, 0, {P(4, 1), M(9), R()}},

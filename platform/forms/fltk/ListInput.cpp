@@ -135,9 +135,11 @@ void TListInput::ShowCaret() {
   const auto Reach = static_cast<uint64_t>(Inner) + 8;
   double View = -1;
   if (Caret >= Scroll_) View = Caret - Scroll_ <= Reach ? Measure(T.Text(Scroll_, Caret)) - Offset_ : Inner + 1;
-  if (View > Inner - Edge) CaretAt(Inner - Edge);
-  else if (View < Edge && (Scroll_ > 0 || Offset_ > 0)) CaretAt(Edge);
-  // No room wasted after the text's end while its start is out of view.
+  if (View < Edge && (Scroll_ > 0 || Offset_ > 0)) CaretAt(Edge);
+  if (View <= Inner - Edge) return;
+  CaretAt(Inner - Edge);
+  // Scrolled on to the right: no further than to show the text's end with a
+  // caret's room after it.
   if (Scroll_ == 0 && Offset_ == 0) return;
   const uint64_t End = T.Length();
   if (End - Scroll_ > Reach) return;
@@ -166,8 +168,10 @@ uint64_t TListInput::ByteAt(int X) const {
 
 void TListInput::draw() {
   draw_box(box(), color());  // in its own colour, active or not, as FLTK's input draws it
-  // Drawn from the first byte shown, Offset_ pixels of it out of view.
-  const int Left = TextLeft() - static_cast<int>(Offset_), Width = TextWidth() + static_cast<int>(Offset_);
+  // Drawn from the first byte shown, Offset_ pixels of it out of view, up to
+  // the inner edge.
+  const int Left = TextLeft() - static_cast<int>(Offset_),
+            Width = w() - Fl::box_dw(box()) - Margin + static_cast<int>(Offset_);
   const int Top = y() + Fl::box_dy(box()), Height = h() - Fl::box_dh(box());
   fl_push_clip(x() + Fl::box_dx(box()), Top, w() - Fl::box_dw(box()), Height);
   fl_font(Font_, Size_);
@@ -356,6 +360,12 @@ void TListInput::MouseSelect(uint64_t At, bool KeepAnchor) {
       Caret = 0, Anchor = Length();
     } else {
       Caret = MouseWordStart(T, Caret), Anchor = MouseWordEnd(T, Anchor);
+    }
+    // A click that selects no more than the box had is a single click again.
+    const uint64_t Low = std::min(Text_.Caret(), Text_.Anchor()), High = std::max(Text_.Caret(), Text_.Anchor());
+    if (!KeepAnchor && Anchor >= Low && Caret <= High) {
+      Fl::event_clicks(0);
+      Caret = Anchor = At;
     }
   }
   Select(Anchor, Caret);
