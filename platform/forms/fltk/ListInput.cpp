@@ -191,7 +191,8 @@ void TListInput::draw() {
   fl_draw(Glyphs.data(), static_cast<int>(Glyphs.size()), Left, Base);
   const bool Focused = Fl::focus() == this;
   const uint64_t From = std::min(Text_.Caret(), Text_.Anchor()), To = std::max(Text_.Caret(), Text_.Anchor());
-  if ((Focused || Fl::selection_owner() == this) && From < To && To > Scroll_ && From <= Scroll_ + Line.size()) {
+  // The selection shows while the box has the focus or the mouse, as in FLTK's input.
+  if ((Focused || Fl::pushed() == this) && From < To && To > Scroll_ && From <= Scroll_ + Line.size()) {
     // The line's height, centred, as FLTK's input marks a selection.
     const int X0 = XOf(From), X1 = XOf(To), LineTop = Top + (Height - fl_height()) / 2;
     // FLTK's input rounds a selection's start left of the window's edge a
@@ -221,7 +222,7 @@ void TListInput::draw() {
     if (Caret >= Scroll_ && Caret <= Scroll_ + Line.size()) {
       const int X = XOf(Caret);
       if (From == To) {  // no caret beside a selection, as in FLTK's input
-        fl_color(FL_BLACK);
+        fl_color(FL_FOREGROUND_COLOR);  // FLTK's input's caret colour
         fl_rectf(X, Base - fl_height() + fl_descent(), 2, fl_height());
       }
       // The input method's window goes where the caret is, as for the other boxes.
