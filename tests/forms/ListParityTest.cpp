@@ -9,6 +9,7 @@
 #include <FL/Fl_Window.H>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -276,6 +277,45 @@ TEST_F(TListParityTest, ATextOfTheProgramsLeavesTheBoxUnchanged) {
   Box->set_changed();
   Box->SetView(forms_test::ViewOf(" ", {1, 2}));
   EXPECT_EQ(Box->changed(), 0u);
+}
+
+// A selection dragged in one box, then a click (or a double click) in the
+// other: the first keeps its selection, unfocused and not drawn, and the
+// primary selection until the second selects.
+TEST_F(TListParityTest, AClickInTheOtherBoxLeavesTheSelectionAsTheOtherBoxesDo) {
+  const std::string Text = "12 345  67";
+  for (const int Clicks : {1, 2}) {
+    std::pair<TState, TState> Results[2];
+    for (int Kind = 0; Kind < 2; ++Kind) {
+      Fl_Widget* First = Kind == 0 ? static_cast<Fl_Widget*>(Plain) : Box;
+      Fl_Widget* Second = Kind == 0 ? static_cast<Fl_Widget*>(Box) : Plain;
+      Box->SetText(Text);
+      Plain->value(Text.c_str());
+      Plain->position(0);
+      First->take_focus();
+      Settle();
+      Fl::event_clicks(0);
+      PressAt(Window.get(), XOf(Text, 1), First->y() + 12);
+      MoveHeldTo(Window.get(), XOf(Text, 5), First->y() + 12);
+      ReleaseButton();
+      ClickAt(Window.get(), XOf(Text, 8), Second->y() + 12, 1, Clicks);
+      auto StateOf = [&](Fl_Widget* W) -> TState {
+        if (W == Box) return {Box->Content().Table().Text(), Box->Caret(), Box->Anchor(), Fl::focus() == Box, false};
+        return {std::string(Plain->value(), static_cast<size_t>(Plain->size())),
+                static_cast<uint64_t>(Plain->position()), static_cast<uint64_t>(Plain->mark()),
+                Fl::focus() == Plain, false};
+      };
+      TState A = StateOf(First), B = StateOf(Second);
+      A.Primary = Primary();
+      // How the first box looks now, unfocused with its selection.
+      const auto Pixels = PixelsIn(Window.get(), First->x(), First->y(), First->w(), First->h());
+      A.Look = static_cast<int>(std::hash<std::string>()(
+          std::string(reinterpret_cast<const char*>(Pixels.data()), Pixels.size() * sizeof(uint32_t))) & 0x7FFFFFFF);
+      Results[Kind] = {A, B};
+    }
+    EXPECT_EQ(Results[1].first, Results[0].first) << Clicks << " clicks: the box selected first";
+    EXPECT_EQ(Results[1].second, Results[0].second) << Clicks << " clicks: the box clicked";
+  }
 }
 
 // A drop from another program, as FLTK hands it to the box under the pointer:
