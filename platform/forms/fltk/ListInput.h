@@ -70,8 +70,11 @@ class TListInput : public Fl_Widget, public TEditActions {
   // The inner area's left edge and width, where the text goes.
   int TextLeft() const;
   int TextWidth() const;
-  // Moves the first shown byte so that the caret is on screen.
+  // Scrolls the view (its first byte and the pixels of it out of sight) as
+  // FLTK's input scrolls its line, so that the caret is on screen.
   void ShowCaret();
+  // The start of the character where Pixels are covered walking back from
+  // To, and the width from there to To.
   uint64_t BackBy(uint64_t To, double Pixels, double& Width) const;
   // The byte under window x X (the caret's place for a click there).
   uint64_t ByteAt(int X) const;
@@ -83,7 +86,10 @@ class TListInput : public Fl_Widget, public TEditActions {
   // A paste from the clipboard (1) or the primary selection (0).
   void Receive(int Clipboard);
   bool Key();
+  // The selection a press or a drag at byte At makes (by words or the line
+  // after a double or triple click).
   void MouseSelect(uint64_t At, bool KeepAnchor);
+  // A drag of the selection out of the box (or within it) and its drop.
   void DragSelection();
   void Edit(uint64_t From, uint64_t To, std::string_view Text, TEditKind Kind);
   template <class TStep>
