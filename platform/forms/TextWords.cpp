@@ -57,14 +57,24 @@ uint64_t NextWordStart(const TPieceTable& Text, uint64_t Position, TIsWordByte I
   return WalkForward(Text, WalkForward(Text, Position, IsWord, true), IsWord, false);
 }
 
+uint64_t MouseWordStart(const TPieceTable& Text, uint64_t Position, TIsWordByte IsWord) {
+  return WalkBack(Text, std::min(Position, Text.Length()), IsWord, true);
+}
+
+uint64_t MouseWordEnd(const TPieceTable& Text, uint64_t Position, TIsWordByte IsWord) {
+  return WalkForward(Text, Position, IsWord, true);
+}
+
 std::pair<uint64_t, uint64_t> WordAt(const TPieceTable& Text, uint64_t Position, TIsWordByte IsWord) {
   const uint64_t Length = Text.Length();
   Position = std::min(Position, Length);
   uint64_t Mark = Position, End = Position;
-  // The character at the click is taken in (the one before it at the end).
+  // The character at the click is taken in (the one before it at the end);
+  // from there only over word bytes, either way: a click beside a gap selects
+  // the gap's one byte, not the word beyond it.
   if (End < Length) ++End;
   else if (Mark > 0) --Mark;
-  return {WordStart(Text, Mark, IsWord), WordEnd(Text, End, IsWord)};
+  return {MouseWordStart(Text, Mark, IsWord), MouseWordEnd(Text, End, IsWord)};
 }
 
 }  // namespace forms

@@ -24,8 +24,12 @@ uint64_t WordEnd(const TPieceTable& Text, uint64_t Position, TIsWordByte IsWord 
 // From Position on over the rest of the word, then over the gap: the start of
 // the next word (Ctrl+Right as the Windows box moves).
 uint64_t NextWordStart(const TPieceTable& Text, uint64_t Position, TIsWordByte IsWord = IsWordByte);
+// Back, and on, over the word bytes at Position only: the ends of what the
+// mouse selects by words (a double-click, and the drag after it).
+uint64_t MouseWordStart(const TPieceTable& Text, uint64_t Position, TIsWordByte IsWord = IsWordByte);
+uint64_t MouseWordEnd(const TPieceTable& Text, uint64_t Position, TIsWordByte IsWord = IsWordByte);
 // What a double-click at byte Position selects, as the Linux box does: from
-// the word start at Position to the word end after the character there.
+// the mouse's word start at Position to its word end after the character there.
 std::pair<uint64_t, uint64_t> WordAt(const TPieceTable& Text, uint64_t Position, TIsWordByte IsWord = IsWordByte);
 
 }  // namespace forms

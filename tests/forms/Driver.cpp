@@ -154,13 +154,68 @@ Fl_Window* CentreOf(Fl_Widget* Widget, int& X, int& Y) {
 
 }  // namespace
 
-void ClickAt(Fl_Window* Win, int X, int Y, int Button, int Count) {
-  MoveTo(Win, X, Y);
+namespace {
+
+void FakeClicks(int Button, int Count) {
   Display* D = XDisplay();
   for (int I = 0; I < Count; ++I) {
     XTestFakeButtonEvent(D, static_cast<unsigned>(Button), True, CurrentTime);
     XTestFakeButtonEvent(D, static_cast<unsigned>(Button), False, CurrentTime);
   }
+}
+
+}  // namespace
+
+void ClickAt(Fl_Window* Win, int X, int Y, int Button, int Count) {
+  MoveTo(Win, X, Y);
+  FakeClicks(Button, Count);
+  Settle();
+}
+
+void PressAt(Fl_Window* Win, int X, int Y, int Button, int Clicks) {
+  MoveTo(Win, X, Y);
+  FakeClicks(Button, Clicks);
+  XTestFakeButtonEvent(XDisplay(), static_cast<unsigned>(Button), True, CurrentTime);
+  Settle();
+}
+
+void MoveHeldTo(Fl_Window* Win, int X, int Y) { MoveTo(Win, X, Y); }
+
+void ReleaseButton(int Button) {
+  XTestFakeButtonEvent(XDisplay(), static_cast<unsigned>(Button), False, CurrentTime);
+  Settle();
+}
+
+void DragAndDrop(Fl_Window* Win, int FromX, int FromY, int ToX, int ToY) {
+  PressAt(Win, FromX, FromY);
+  // The toolkit's drag runs a loop of its own from the first move on: the
+  // rest of the drag is sent from timers that run inside it.
+  struct TPoint {
+    int X, Y;
+    bool Release;
+  };
+  static std::vector<TPoint> Points;
+  Points.clear();
+  int RootX = 0, RootY = 0;
+  ToRoot(Win, ToX, ToY, RootX, RootY);
+  Points = {{RootX - 3, RootY, false}, {RootX, RootY, false}, {RootX, RootY, true}};
+  for (size_t I = 0; I < Points.size(); ++I) {
+    Fl::add_timeout(0.05 * static_cast<double>(I + 1), [](void* Data) {
+      const TPoint& P = Points[reinterpret_cast<size_t>(Data)];
+      if (P.Release) XTestFakeButtonEvent(XDisplay(), 1, False, CurrentTime);
+      else XTestFakeMotionEvent(XDisplay(), fl_screen, P.X, P.Y, CurrentTime);
+      XFlush(XDisplay());
+    }, reinterpret_cast<void*>(I));
+  }
+  MoveTo(Win, FromX + 12, FromY);
+  PumpUntil([] { return false; }, 0.05 * static_cast<double>(Points.size() + 1));
+  Settle();
+}
+
+void HoldModifiers(unsigned Modifiers, bool Down) {
+  bool Unused = false;
+  if ((Modifiers & mkCtrl) != 0) FakeKey(CodeOf(XK_Control_L, Unused), Down);
+  if ((Modifiers & mkShift) != 0) FakeKey(CodeOf(XK_Shift_L, Unused), Down);
   Settle();
 }
 
@@ -408,6 +463,21 @@ unsigned long PointerShape() {
   const unsigned long Serial = Image != nullptr ? Image->cursor_serial : 0;
   if (Image != nullptr) XFree(Image);
   return Serial;
+}
+
+uint64_t PointerPicture() {
+  int Base = 0;
+  Display* D = ShapeWatch(Base);
+  XSync(XDisplay(), False);
+  XFixesCursorImage* Image = XFixesGetCursorImage(D);
+  if (Image == nullptr) return 0;
+  // FNV-1a over the size, the hot spot and the pixels.
+  uint64_t Hash = 1469598103934665603ULL;
+  auto Add = [&Hash](uint64_t V) { Hash = (Hash ^ V) * 1099511628211ULL; };
+  Add(Image->width), Add(Image->height), Add(Image->xhot), Add(Image->yhot);
+  for (size_t I = 0; I < static_cast<size_t>(Image->width) * Image->height; ++I) Add(Image->pixels[I]);
+  XFree(Image);
+  return Hash;
 }
 
 std::vector<unsigned long> PointerShapeChanges() {

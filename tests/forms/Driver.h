@@ -37,6 +37,14 @@ void FocusWindow(Fl_Window* Window);
 // widget: Button 1 left, 2 middle, 3 right; Count clicks in quick succession.
 void ClickAt(Fl_Window* Window, int X, int Y, int Button = 1, int Count = 1);
 void Click(Fl_Widget* Widget, int Button = 1);
+// A press of Button at a point of a window, held (after Clicks quick clicks
+// there, for a drag that follows a double click); moves with it held; its release.
+void PressAt(Fl_Window* Window, int X, int Y, int Button = 1, int Clicks = 0);
+void MoveHeldTo(Fl_Window* Window, int X, int Y);
+void ReleaseButton(int Button = 1);
+// A press at From, a drag to To and the release there, each move its own
+// event (a drag of the selected text runs the toolkit's loop meanwhile).
+void DragAndDrop(Fl_Window* Window, int FromX, int FromY, int ToX, int ToY);
 // The pointer's position on the screen.
 void PointerOnScreen(int& X, int& Y);
 // Moves the pointer to the centre of a widget, as Click does before it clicks.
@@ -44,6 +52,8 @@ void MovePointerTo(Fl_Widget* Widget);
 
 // Modifiers held while a key is pressed.
 enum TModifier : unsigned { mkNone = 0, mkShift = 1, mkCtrl = 2 };
+// Holds the modifiers down (a Shift+click), or lets them go.
+void HoldModifiers(unsigned Modifiers, bool Down);
 // Presses and releases one key, given by its X key symbol name ("Tab",
 // "Return", "space", "a", "Down").
 void PressKey(std::string_view KeyName, unsigned Modifiers = mkNone);
@@ -80,6 +90,9 @@ int TextWidth(Fl_Font Font, int Size, const char* Text, int Bytes);
 // shows, read through XFixes on a connection of the driver's own), and the
 // shapes it took since the last call, in order.
 unsigned long PointerShape();
+// The picture the pointer shows, as a number that two equal pictures share
+// (a shape set anew has a new serial, the same picture).
+uint64_t PointerPicture();
 std::vector<unsigned long> PointerShapeChanges();
 
 // The widget's rectangle in its window, to compare with design values.

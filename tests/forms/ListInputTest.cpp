@@ -140,7 +140,7 @@ TEST_F(TListInputTest, KeysOverALargeListCostWhatTheyTouch) {
       {"Home", mkNone, 0, 0},
       {"Right", mkShift, 1, 0},
       {"Right", mkCtrl | mkShift, 4, 0},  // over the gap and the word "1"
-      {"Right", mkNone, 4, 4},            // the selection goes, the caret at its end
+      {"Right", mkNone, 5, 5},            // the selection goes, the caret moved on from where it was
   };
   for (const auto& M : Moves) {
     ForgetReads();
@@ -172,8 +172,8 @@ TEST_F(TListInputTest, TheDeletionOfTheWholeListIsUndoneWithoutACopy) {
   const uint64_t Length = Box->Length();
   FocusBox();
   PressKey("a", mkCtrl);
-  EXPECT_EQ(Box->Anchor(), 0u);
-  EXPECT_EQ(Box->Caret(), Length);
+  EXPECT_EQ(Box->Anchor(), Length);
+  EXPECT_EQ(Box->Caret(), 0u);
   ForgetReads();
   PressKey("Delete");
   EXPECT_EQ(Box->Length(), 0u);
@@ -223,15 +223,14 @@ TEST_F(TListInputTest, ACopyOfTheListIsServedInPiecesFromItsView) {
   // middle click pastes it into the other box.
   Box->take_focus();
   PressKey("Home");
-  // Inside the "0" of "10": as FLTK's input does, a double-click on a word's
-  // last character takes the next word too.
+  // Inside the "0" of "10": the word, as FLTK's input takes it.
   const std::string Head = PlainList(" ", 11);
   ClickAt(Window.get(), 13 + TextWidth(FL_HELVETICA, 14, Head.c_str(), 34) + TextWidth(FL_HELVETICA, 14, "0", 1) / 4,
           22, 1, 2);
-  EXPECT_EQ(std::make_pair(Box->Anchor(), Box->Caret()), std::make_pair(uint64_t{33}, uint64_t{39}));
+  EXPECT_EQ(std::make_pair(Box->Anchor(), Box->Caret()), std::make_pair(uint64_t{33}, uint64_t{35}));
   ClickAt(Window.get(), 200, 62, 2);
   PumpUntil([&] { return Plain->size() != 0; }, 5);
-  EXPECT_STREQ(Plain->value(), "10  11");
+  EXPECT_STREQ(Plain->value(), "10");
   Box->take_focus();
   PressKey("End");
   // A part with an edit in it is a copy of its own.

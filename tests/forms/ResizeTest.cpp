@@ -46,9 +46,9 @@ TEST_F(TForm1Test, WindowManagerMayResizeTheWindow) {
 // and mapped.
 TEST_F(TForm1Test, AfterASizeBeyondWhatXDrawsTheWindowDrawsAgain) {
   const int W = Window()->w(), H = Window()->h();
-  // Edit2's widget asked each time: "kreiraj" makes it a list box, another widget.
+  // The box's widget as it is now: "kreiraj" makes Edit2 a list box, a widget of its own.
   auto ListPixels = [&] {
-    Fl_Widget* List = WidgetOf(Form->Edit2);
+    const Fl_Widget* List = WidgetOf(Form->Edit2);
     return PixelsIn(Window(), List->x() + 2, List->y() + 2, List->w() - 4, List->h() - 4);
   };
   const std::vector<uint32_t> Empty = ListPixels();

@@ -38,10 +38,12 @@ TEST(TextWords, TheDoubleClickOfTheLinuxBox) {
     uint64_t At;
     std::pair<uint64_t, uint64_t> Selected;
   } Cases[] = {
-      // Past the character at the click, back from the click: a click just
-      // after a gap takes the word before it too, as the box always did.
-      {"12 345 6", 4, {3, 6}},  {"12 345 6", 3, {0, 6}}, {"12 345 6", 2, {0, 6}},
-      {"12 345 6", 8, {3, 8}},  {"", 0, {0, 0}},         {"  7  42", 0, {0, 3}},
+      // Past the character at the click, back from the click, each over word
+      // bytes only: a click beside a gap takes the gap's byte, not the word
+      // beyond it (as FLTK's input selects).
+      {"12 345 6", 4, {3, 6}},  {"12 345 6", 3, {3, 6}}, {"12 345 6", 2, {0, 6}},
+      {"12 345 6", 5, {3, 6}},  {"12 345 6", 6, {3, 8}}, {"12 345  6", 7, {7, 9}},
+      {"12 345 6", 8, {7, 8}},  {"", 0, {0, 0}},         {"  7  42", 0, {0, 1}},
       {"a-b c", 1, {0, 3}},     {"\xC3\xA9t\xC3\xA9 x", 1, {0, 5}},
   };
   for (const auto& C : Cases) {

@@ -89,9 +89,11 @@ bool GuardEdit(TEditInput& Input, int Event, int& Result) {
     Result = Paste(Input);
     return true;
   }
-  // FLTK puts a selection made with the mouse on the primary selection, and
-  // would fail there: the selection goes instead.
-  if (Event == FL_RELEASE && Input.HasSelection() && !CopySelection(Input, 0)) {
+  // FLTK puts a selection dragged or made by a double or triple click on the
+  // primary selection (not on a middle button's release, which pastes it),
+  // and would fail there: the selection goes instead.
+  const bool FltkCopies = Fl::event_button() != FL_MIDDLE_MOUSE && (!Fl::event_is_click() || Fl::event_clicks() != 0);
+  if (Event == FL_RELEASE && FltkCopies && Input.HasSelection() && !CopySelection(Input, 0)) {
     Input.position(Input.position());
     return false;
   }

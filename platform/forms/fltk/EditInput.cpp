@@ -47,6 +47,9 @@ int TEditInput::handle(int Event) {
     return Done;
   }
   if (Event == FL_KEYBOARD && Fl::focus() == this) {
+    // Any key hides the pointer over the box, as FLTK's input does with the
+    // keys it handles itself.
+    if (active_r() && window() != nullptr && this == Fl::belowmouse()) window()->cursor(FL_CURSOR_NONE);
     int Done = 0;
     if (Key(Done)) return Done;
   }
@@ -91,7 +94,6 @@ bool TEditInput::Key(int& Done) {
       else Replace(position(), Del != 0 ? position() - Del : mark(), Fl::event_text(), Fl::event_length(),
                    TEditKind::Typing);
     }
-    if (window() != nullptr && this == Fl::belowmouse()) window()->cursor(FL_CURSOR_NONE);
   }
   return true;
 }

@@ -78,8 +78,12 @@ class TListInput : public Fl_Widget, public TEditActions {
   // The inner area's left edge and width, where the text goes.
   int TextLeft() const;
   int TextWidth() const;
-  // Moves the first shown byte so that the caret is on screen.
+  // Scrolls the view (its first byte and the pixels of it out of sight) as
+  // FLTK's input scrolls its line, so that the caret is on screen.
   void ShowCaret();
+  // The start of the character where Pixels are covered walking back from
+  // To, and the width from there to To.
+  uint64_t BackBy(uint64_t To, double Pixels, double& Width) const;
   // The byte under window x X (the caret's place for a click there).
   uint64_t ByteAt(int X) const;
   uint64_t CharBefore(uint64_t Byte) const;
@@ -90,14 +94,31 @@ class TListInput : public Fl_Widget, public TEditActions {
   // A paste from the clipboard (1) or the primary selection (0).
   void Receive(int Clipboard);
   bool Key();
+  // The selection a press or a drag at byte At makes (by words or the line
+  // after a double or triple click).
+  void MouseSelect(uint64_t At, bool KeepAnchor);
+  // A drag of the selection out of the box (or within it) and its drop.
+  void DragSelection();
   void Edit(uint64_t From, uint64_t To, std::string_view Text, TEditKind Kind);
   template <class TStep>
   void Step(const TStep& Run);
 
   TListEditText Text_;
   uint64_t Scroll_ = 0;  // the first byte shown
+  double Offset_ = 0;    // the pixels of it left of the box's text area
   uint64_t DrawnBytes_ = 0;
-  uint64_t DragFrom_ = 0;  // where a drag selection started
+  // A press in the selection, which a move makes a drag of it.
+  static constexpr uint64_t NoDrag = UINT64_MAX;
+  uint64_t DragStart_ = NoDrag;
+  // A drag over the box: what comes back when it leaves.
+  struct TDrop {
+    uint64_t SavedCaret = 0, SavedAnchor = 0;
+    Fl_Widget* SavedFocus = nullptr;
+  };
+  TDrop Drop_;
+  // The selection being dragged out of the box, while it is.
+  bool Dragging_ = false;
+  uint64_t DragFrom_ = 0, DragTo_ = 0;
   Fl_Font Font_ = FL_HELVETICA;
   Fl_Fontsize Size_ = FL_NORMAL_SIZE;
   Fl_Color TextColor_ = FL_FOREGROUND_COLOR;
