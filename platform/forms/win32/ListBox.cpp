@@ -34,6 +34,10 @@ struct TBox {
   HFONT Font = nullptr;
   HDC Measurer = nullptr;  // a memory DC with the font, for widths
   int LineHeight = 13;
+  // The font's ASCII widths, which are all a list holds: its text measured
+  // without a call to the system per piece (GDI's extents are the sums of
+  // the characters' advances, with no kerning).
+  int AsciiWidths[128] = {};
   uint64_t DragFrom = 0;
   bool Dragging = false;
   wchar_t HighHalf = 0;  // the first half of a pair typed, until its second
@@ -53,6 +57,11 @@ struct TBox {
 
   double Measure(std::string_view Utf8) const {
     if (Utf8.empty()) return 0;
+    long Sum = 0;
+    size_t I = 0;
+    while (I < Utf8.size() && static_cast<unsigned char>(Utf8[I]) < 0x80)
+      Sum += AsciiWidths[static_cast<unsigned char>(Utf8[I++])];
+    if (I == Utf8.size()) return Sum;
     wchar_t Small[1024];
     SIZE Size{0, 0};
     if (Utf8.size() <= std::size(Small)) {
@@ -98,6 +107,13 @@ struct TBox {
     TEXTMETRICW Metrics{};
     GetTextMetricsW(Measurer, &Metrics);
     LineHeight = static_cast<int>(Metrics.tmHeight);
+    if (!GetCharWidth32W(Measurer, 0, 127, AsciiWidths))
+      for (int C = 0; C < 128; ++C) {
+        const wchar_t Unit = static_cast<wchar_t>(C);
+        SIZE Size{0, 0};
+        GetTextExtentPoint32W(Measurer, &Unit, 1, &Size);
+        AsciiWidths[C] = static_cast<int>(Size.cx);
+      }
     if (GetFocus() == Window) {
       DestroyCaret();
       CreateCaret(Window, nullptr, 1, LineHeight);
