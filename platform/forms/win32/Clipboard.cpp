@@ -50,7 +50,8 @@ HGLOBAL Render(const TCopiedText& Copied) noexcept {
   wchar_t* Out = nullptr;
   try {
     // The list's view is ASCII: a byte is a unit.
-    const uint64_t Units = Copied.View != nullptr ? Copied.Bytes : Utf16Length(Copied.Text);
+    uint64_t Units = 0;
+    for (const TCopiedText::TPart& P : Copied.Parts) Units += P.Text.empty() ? P.Bytes : Utf16Length(P.Text);
     if (Units >= (uint64_t{1} << 62)) return nullptr;
     Block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>((Units + 1) * sizeof(wchar_t)));
     if (Block == nullptr) return nullptr;
@@ -60,17 +61,20 @@ HGLOBAL Render(const TCopiedText& Copied) noexcept {
       return nullptr;
     }
     uint64_t Written = 0;
-    if (Copied.View != nullptr) {
-      std::string Piece(static_cast<size_t>(std::min(Stretch, Copied.Bytes)), '\0');
-      for (uint64_t At = 0; At < Copied.Bytes;) {
-        const uint64_t N = std::min(Stretch, Copied.Bytes - At);
-        Copied.View->Read(Copied.From + At, Copied.From + At + N, Piece.data());
-        for (uint64_t I = 0; I < N; ++I) Out[At + I] = static_cast<unsigned char>(Piece[static_cast<size_t>(I)]);
-        At += N;
+    std::string Piece;
+    for (const TCopiedText::TPart& P : Copied.Parts) {
+      if (P.Text.empty()) {
+        Piece.resize(static_cast<size_t>(std::min(Stretch, P.Bytes)));
+        for (uint64_t At = 0; At < P.Bytes;) {
+          const uint64_t N = std::min(Stretch, P.Bytes - At);
+          Copied.View->Read(P.From + At, P.From + At + N, Piece.data());
+          for (uint64_t I = 0; I < N; ++I) Out[Written + I] = static_cast<unsigned char>(Piece[static_cast<size_t>(I)]);
+          Written += N;
+          At += N;
+        }
+        continue;
       }
-      Written = Copied.Bytes;
-    } else {
-      const std::string_view Text = Copied.Text;
+      const std::string_view Text = P.Text;
       for (size_t At = 0; At < Text.size();) {
         size_t End = std::min(Text.size(), At + static_cast<size_t>(Stretch));
         // Each piece ends on a character's boundary.

@@ -193,20 +193,20 @@ struct TBox {
     Step([&] { return Back ? Text.History().Undo(Text) : Text.History().Redo(Text); });
   }
 
-  // The selection on the clipboard: an unedited part of the list as the
-  // view's bytes, a part with edits as its text (the table changes with the
-  // next edit); made into the system's text only when asked for.
+  // The selection on the clipboard: the parts of it that are the list's as
+  // the view's bytes, what the user typed or pasted as its own text (the
+  // table changes with the next edit); made into the system's text only when
+  // asked for.
   bool Copy() {
     if (!Selected()) return true;
     try {
       auto Copy = std::make_shared<TCopiedText>();
-      uint64_t ViewFrom = 0;
-      if (Table().InView(From(), To(), ViewFrom)) {
-        Copy->View = Table().View();
-        Copy->From = ViewFrom;
-        Copy->Bytes = To() - From();
-      } else {
-        Copy->Text = Table().Text(From(), To());
+      Copy->View = Table().View();
+      for (const TPieceTable::TSpan& S : Table().Spans(From(), To())) {
+        TCopiedText::TPart Part;
+        if (S.InView) Part.From = S.ViewFrom, Part.Bytes = S.Bytes;
+        else Part.Text = Table().Text(S.Position, S.Position + S.Bytes);
+        Copy->Parts.push_back(std::move(Part));
       }
       OfferClipboard(Window, std::move(Copy), Copied);
       return true;

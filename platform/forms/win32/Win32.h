@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/forms/Backend.h"
 #include "platform/forms/ListEditText.h"
@@ -87,9 +88,14 @@ UINT TrackEditMenu(HWND Window, LPARAM At, const TEditMenuState& Can);
 // as the list's view or as the copied text until a program asks for it.
 std::u16string ClipboardFirstLine(HWND Window);
 struct TCopiedText {
-  std::shared_ptr<const TListText> View;  // bytes From..From + Bytes of it, or
-  uint64_t From = 0, Bytes = 0;
-  std::string Text;  // the text itself, when the part copied has edits
+  std::shared_ptr<const TListText> View;
+  // In order: bytes From..From + Bytes of the view, or a text of its own
+  // (what the user typed or pasted into the list).
+  struct TPart {
+    uint64_t From = 0, Bytes = 0;
+    std::string Text;
+  };
+  std::vector<TPart> Parts;
 };
 // Puts Copied on the clipboard without its text, Owner's until another copy
 // replaces it (Held keeps it meanwhile); false when the clipboard cannot be had.
