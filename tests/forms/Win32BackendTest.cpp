@@ -404,6 +404,36 @@ TEST_F(TWin32ListBoxTest, MouseClicksPlaceTheCaretSelectWordsAndExtend) {
   ClickAt(Edit, 1);
   ClickAt(Edit, 500, false, true);  // Shift: from the caret on
   EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{0}, size_t{7}));
+  DragIn(Edit, 500, 1);  // a drag from the end back to the start
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{0}, size_t{7}));
+  TypeInto(Edit, u"9");
+  EXPECT_EQ(Edit.Text(), "9");
+}
+
+// A long list scrolls sideways with the caret, and back: a drag past the right
+// edge selects on beyond what was shown.
+TEST_F(TWin32ListBoxTest, TheViewFollowsTheCaretAlongALongList) {
+  Form->Edit1->SetText("100000");
+  ClickButton(*Form->Button1);
+  TEdit& Edit = *Form->Edit2;
+  ASSERT_TRUE(Edit.TakeFocus());
+  const size_t Length = TextLengthOf(Edit);
+  PressKey(Edit, TEditKey::End);
+  ClickAt(Edit, 1);  // the first character shown is near the end now
+  EXPECT_GT(SelectionOf(Edit).first, Length - 200);
+  PressKey(Edit, TEditKey::Home);
+  ClickAt(Edit, 1);
+  EXPECT_EQ(SelectionOf(Edit).first, 0u);
+  ClickAt(Edit, 600);  // near the right edge
+  const size_t Edge = SelectionOf(Edit).first;
+  EXPECT_GT(Edge, 50u);
+  EXPECT_LT(Edge, 200u);
+  DragIn(Edit, 1, 5000);
+  const auto Dragged = SelectionOf(Edit);
+  EXPECT_EQ(Dragged.first, 0u);
+  EXPECT_GT(Dragged.second, Edge);
+  // The text a reader gets is the list's, from its start.
+  EXPECT_EQ(TextUnitsOf(Edit, 1), u" ");
 }
 
 TEST_F(TWin32ListBoxTest, CopiesAreRenderedWhenReadAndPastesTakeTheFirstLine) {

@@ -13,7 +13,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 import test_e2e  # noqa: E402
-from nizdriver import CONTROLS, get_clipboard, parse_list, set_clipboard, wait_for, xdo  # noqa: E402
+from nizdriver import CONTROLS, get_clipboard, parse_list, pointer_position, set_clipboard, wait_for, xdo  # noqa: E402
 from test_e2e import general_text  # noqa: E402
 from winedriver import WineNiz, clipboard, wine  # noqa: E402
 
@@ -258,6 +258,21 @@ class ListBoxTest(test_e2e.ProgramSteps, unittest.TestCase):
         self.niz.key("Home", "shift+End", "ctrl+c")
         self.niz.sync()
         self.assertEqual(clipboard()["text"], listed + "7")
+        # The box's menu, at the pointer, keeps the selection: its Delete takes
+        # it, one step of the history.
+        l, t, w, h = CONTROLS["Edit2"]
+        at = (self.niz.x + self.niz.s(l + w / 2), self.niz.y + self.niz.s(t + h / 2))
+        if pointer_position() != at:  # xdotool's move waits 15 s for a pointer already there
+            xdo("mousemove", "--sync", *at)
+        xdo("click", "--delay", "0", 3)
+        wait_for(self.niz.menus, what="the list box's menu")
+        self.niz.key("d")
+        wait_for(lambda: not self.niz.menus(), what="the menu to close")
+        self.niz.sync()
+        self.assertEqual(self.niz.read("Edit2"), "")
+        self.niz.key("ctrl+z")
+        self.niz.sync()
+        self.assertEqual(self.niz.read("Edit2"), listed + "7")
 
 
 class DensityTest(unittest.TestCase):

@@ -156,8 +156,8 @@ struct TBox {
     ShowCaret();
     InvalidateRect(Window, nullptr, FALSE);
     // A screen reader hears of the change as of an EDIT's.
-    NotifyWinEvent(Text ? EVENT_OBJECT_VALUECHANGE : EVENT_OBJECT_LOCATIONCHANGE, Window, OBJID_CARET,
-                   CHILDID_SELF);
+    if (Text) NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, Window, OBJID_CLIENT, CHILDID_SELF);
+    if (GetFocus() == Window) NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, Window, OBJID_CARET, CHILDID_SELF);
   }
 
   void Select(uint64_t Anchor, uint64_t Caret) {
@@ -505,6 +505,18 @@ struct TBox {
         return A > 0xFFFF || B > 0xFFFF ? -1 : static_cast<LRESULT>(MAKELONG(A, B));
       }
       case EM_SETSEL: SetSelection(W, L); return 0;
+      case EM_REPLACESEL: {
+        std::string With;
+        try {
+          With = L != 0 ? Narrow(reinterpret_cast<const wchar_t*>(L)) : std::string();
+        } catch (const std::bad_alloc&) {
+          ReportOutOfMemory(Edit);
+          return 0;
+        }
+        ReplaceSelection(With, TEditKind::Other);
+        Text.History().Seal();
+        return 0;
+      }
       case EM_SCROLLCARET: ShowCaret(); InvalidateRect(Window, nullptr, FALSE); return 0;
       case WM_GETTEXTLENGTH: return static_cast<LRESULT>(std::min<uint64_t>(Table().Units(), 0x7FFFFFFF));
       case WM_GETTEXT:

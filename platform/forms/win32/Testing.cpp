@@ -242,6 +242,16 @@ void ClickAt(TEdit& Edit, int X, bool Double, bool Shift) {
   SetKeyboardState(State);
 }
 
+void DragIn(TEdit& Edit, int From, int To) {
+  HWND Window = HwndOf(Edit);
+  RECT R;
+  GetClientRect(Window, &R);
+  SendMessageW(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(From, R.bottom / 2));
+  SendMessageW(Window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((From + To) / 2, R.bottom / 2));
+  SendMessageW(Window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(To, R.bottom / 2));
+  SendMessageW(Window, WM_LBUTTONUP, 0, MAKELPARAM(To, R.bottom / 2));
+}
+
 std::pair<size_t, size_t> SelectionOf(const TEdit& Edit) {
   DWORD From = 0, To = 0;
   SendMessageW(HwndOf(Edit), EM_GETSEL, reinterpret_cast<WPARAM>(&From), reinterpret_cast<LPARAM>(&To));

@@ -75,6 +75,8 @@ void PressKey(TEdit& Edit, TEditKey Key, bool Shift = false, bool Control = fals
 // A click (or double click) of the left button at X in the box's client area,
 // Shift held or not; the button is released after.
 void ClickAt(TEdit& Edit, int X, bool Double = false, bool Shift = false);
+// The left button pressed at From, the pointer moved to To, released there.
+void DragIn(TEdit& Edit, int From, int To);
 // The selection as the system counts it (UTF-16 units), through EM_GETSEL and
 // EM_SETSEL.
 std::pair<size_t, size_t> SelectionOf(const TEdit& Edit);
