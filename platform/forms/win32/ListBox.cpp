@@ -377,8 +377,10 @@ struct TBox {
     for (uint64_t At = 0; At < Bytes;) {
       const std::string Piece = TextFrom(Table(), At, std::min(Stretch, Bytes - At));
       if (Piece.empty()) break;
-      Written += static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, Piece.data(), static_cast<int>(Piece.size()),
-                                                         Out + Written, static_cast<int>(Room - Written)));
+      // A piece makes no more units than bytes; the room past it is not the call's.
+      const auto Space = static_cast<int>(std::min<size_t>(Room - Written, Piece.size()));
+      Written += static_cast<size_t>(
+          std::max(0, MultiByteToWideChar(CP_UTF8, 0, Piece.data(), static_cast<int>(Piece.size()), Out + Written, Space)));
       At += Piece.size();
     }
     Out[Written] = L'\0';
