@@ -32,7 +32,8 @@ function(niz_wine_test name)
                        ENVIRONMENT "NIZ_WINEPREFIX=${niz_wineprefix};${ARG_ENVIRONMENT}")
 endfunction()
 
-niz_wine_test(rtl_test SOURCES rtl/SysUtilsTest.cpp rtl/RandomTest.cpp rtl/ListPieceTest.cpp LIBRARIES niz_rtl)
+niz_wine_test(rtl_test SOURCES rtl/SysUtilsTest.cpp rtl/RandomTest.cpp rtl/ListPieceTest.cpp rtl/HugePagesTest.cpp
+              LIBRARIES niz_rtl)
 niz_wine_test(numbers_test SOURCES numbers/CreateElementsTest.cpp numbers/OperationsTest.cpp numbers/SortTest.cpp
                       numbers/DrawnListTest.cpp
               LIBRARIES niz_numbers)

@@ -1,9 +1,11 @@
 """The Windows rows of tools/bench: niz.exe under wine, each work against its
 baseline in the same run, watched from outside the same way for both.
-  winbench.py --niz EXE --bare EXE --watch niz_bench_start --prefix DIR --out DIR
-              [--quick] [--readme README.md]
-Writes start.json, kreiraj.json and table.md into the out folder and prints the
+  winbench.py --niz EXE --bare EXE --linux NIZ --watch niz_bench_start --prefix DIR
+              --out DIR [--quick] [--readme README.md]
+Writes windows-*.json and windows-table.md into the out folder and prints the
 table. Needs DISPLAY; makes the wine prefix itself (tests/with-wine.sh --init).
+The large lists are measured against the Linux program (--linux) in the same
+display, in turn with it, watched the same way.
 
 A click's time runs from the click to the list drawn: the program's answer to
 a window manager's ping (it answers once the click's handler is done), then its
@@ -75,19 +77,18 @@ class Watched(WineNiz):
         image = window.get_image(l, t, max(w, l3 + w3 - l), t3 + h3 - t, X.ZPixmap, 0xFFFFFFFF)
         return hashlib.blake2b(image.data, digest_size=16).digest()
 
-    def timed_click(self, control, timeout=600):
-        # The window made the active one first, by a click on its bare form (the
-        # other program had the last click, and a click that activates a window
-        # may not reach its button); then the pointer brought to the button from
-        # elsewhere: xdotool's move waits long for a pointer already in place.
-        self.click_at(8, 440)
+    def timed_key(self, key, timeout=600):
+        """A key typed into the focused box, from the key to the ping's answer
+        and the list boxes' pixels settled."""
+        self.key(key)  # the keyboard's owner first (see WineNiz.key), then the timed key
+        self.key("BackSpace")
         self.sync()
-        l, t, w, h = CONTROLS[control]
-        xdo("mousemove", "--sync", self.x + self.s(l + 2), self.y + self.s(t + 2))
-        xdo("mousemove", "--sync", self.x + self.s(l + w / 2), self.y + self.s(t + h / 2))
+        return self.settled(lambda: xdo("key", "--clearmodifiers", key), timeout)
+
+    def settled(self, act, timeout):
         before = self.region_hash()
         t0 = time.monotonic()
-        xdo("click", "--delay", "0", 1)
+        act()
         self.sync(timeout=timeout)
         answered = time.monotonic()
         last, last_change, changed = before, answered, False
@@ -102,6 +103,26 @@ class Watched(WineNiz):
                 raise AssertionError("the window never settled")
             time.sleep(0.002)
         return (max(answered, last_change) - t0) * 1000
+
+    def timed_click(self, control, timeout=600):
+        # The window made the active one first, by a click on its bare form (the
+        # other program had the last click, and a click that activates a window
+        # may not reach its button); then the pointer brought to the button from
+        # elsewhere: xdotool's move waits long for a pointer already in place.
+        self.click_at(8, 440)
+        self.sync()
+        l, t, w, h = CONTROLS[control]
+        xdo("mousemove", "--sync", self.x + self.s(l + 2), self.y + self.s(t + 2))
+        xdo("mousemove", "--sync", self.x + self.s(l + w / 2), self.y + self.s(t + h / 2))
+        return self.settled(lambda: xdo("click", "--delay", "0", 1), timeout)
+
+
+class LinuxWatched(Watched):
+    """The Linux program in the same display, watched the same way."""
+
+    def __init__(self, exe, args=()):
+        nizdriver.Niz.__init__(self, exe, args=args)
+        self.x, self.y = self.origin()
 
 
 def kreiraj(args):
@@ -130,14 +151,66 @@ def kreiraj(args):
     return result
 
 
+def versus_linux(args):
+    """ "kreiraj" and the sort at the large counts, niz.exe under wine and the
+    Linux program side by side, in turn; then, at the largest, a key typed at
+    the end of the list against a key typed into an empty box (Edit3, the
+    system's EDIT until the sort)."""
+    result = {}
+    for count in args.large:
+        niz, linux = Watched(args.niz), None
+        try:
+            niz.move_to(0, 0)
+            niz.type_into("Edit1", str(count))
+            linux = LinuxWatched(args.linux)
+            linux.move_to(800, 0)
+            linux.type_into("Edit1", str(count))
+            rows = {"kreiraj": [], "sort": [], "linux_kreiraj": [], "linux_sort": []}
+            for _ in range(args.reps):
+                for who, prefix in ((niz, ""), (linux, "linux_")):
+                    rows[prefix + "kreiraj"].append(who.timed_click("Button1"))
+                    who.select_item(0)
+                    who.sync()
+                    rows[prefix + "sort"].append(who.timed_click("Button2"))
+            r = {k: {"ms": statistics.median(v), "runs": v} for k, v in rows.items()}
+            if count == args.large[-1]:
+                # A fresh list in Edit2 and Edit3 the empty EDIT again.
+                niz.kill()
+                niz = Watched(args.niz)
+                niz.move_to(0, 0)
+                niz.type_into("Edit1", str(count))
+                niz.press("Button1")
+                keys = {"list_key": [], "empty_key": []}
+                for _ in range(args.key_reps):
+                    niz.click("Edit2")
+                    niz.key("End")
+                    keys["list_key"].append(niz.timed_key("5"))
+                    niz.key("BackSpace")
+                    niz.click("Edit3")
+                    keys["empty_key"].append(niz.timed_key("5"))
+                    niz.key("BackSpace")
+                r.update({k: {"ms": statistics.median(v), "runs": v} for k, v in keys.items()})
+            result[str(count)] = r
+        finally:
+            niz.kill()
+            if linux:
+                linux.kill()
+        print(f"winbench: {count} against Linux: " + ", ".join(f"{k} {v['ms']:.0f} ms" for k, v in result[str(count)].items()),
+              file=sys.stderr)
+    return result
+
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-# Counts whose list wine's EDIT sets and draws in reasonable time; it takes time
-# quadratic in a line's length (39,000 characters 1.2 s, 117,000 9.4 s, 390,000
-# not within 120 s), so 10^6 and 10^7 are out of its reach. The largest is the
-# floor's own figure, measured on the bare EDIT only.
+# Counts whose list the baseline, wine's EDIT, sets and draws in reasonable time
+# (the list boxes are the program's own); it takes time quadratic in a line's
+# length (39,000 characters 1.2 s, 117,000 9.4 s, 390,000 not within 120 s), so
+# 10^6 and 10^7 are out of its reach. The largest is the floor's own figure,
+# measured on the bare EDIT only.
 COUNTS = [1000, 10000]
 FLOOR_COUNT = 30000
+# The list box's counts, against the Linux program.
+LARGE = [1000000, 10000000]
 
 
 def wine_server(prefix):
@@ -150,6 +223,16 @@ def wine_server(prefix):
     subprocess.run(["wineserver", "-k"], timeout=60)
     subprocess.run(["wineserver", "-p", "3600"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=60, check=True)
+
+
+def window_manager():
+    """openbox, as the Windows tests run it: wine takes the keyboard only once a
+    window manager offers it (see WineNiz.has_the_keyboard)."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    nizdriver.wait_for(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                              capture_output=True, text=True, timeout=10).stdout,
+                       what="the window manager")
+    return wm
 
 
 def floor(args):
@@ -170,7 +253,7 @@ def verdict(ratio, target):
     return "met" if ratio <= target else "not met"
 
 
-def table(st, kr, floor_ms, quick):
+def table(st, kr, floor_ms, large):
     def power(n):
         return f"10^{len(str(n)) - 1}"
 
@@ -192,10 +275,20 @@ def table(st, kr, floor_ms, quick):
     # A list has 3.9 characters an element: 1.9 digits on average, two spaces.
     floor_text = (f"the bare EDIT alone at {FLOOR_COUNT:,} elements (about {round(3.9 * FLOOR_COUNT, -3):,.0f} "
                   f"characters) takes {fmt_ms(floor_ms)}" if floor_ms is not None else "not run (--quick)")
-    for count in ("10^6", "10^7"):
-        rows.append(f"| \"kreiraj\" and the sort at {count} | not measurable under wine | wine's EDIT is the floor: "
-                    f"it sets and draws a line in time quadratic in its length; {floor_text} | — | ≤ 1.5×, ≤ 1.2× "
-                    f"| not measurable |")
+    rows.append(f"| the system's EDIT given a list | — | {floor_text}, quadratic in the line's length: "
+                f"the list boxes are of the program's own | — | — | |")
+    for count, r in large.items():
+        for work, what in (("kreiraj", "\"kreiraj\""), ("sort", "\"radi\" item 0 (the sort)")):
+            n, b = r[work]["ms"], r["linux_" + work]["ms"]
+            rows.append(f"| {what} at {power(int(count))}, click to list drawn | `niz.exe` under wine {fmt_ms(n)} | "
+                        f"the Linux program at the same count, in turn with it, in the same display: {fmt_ms(b)} | "
+                        f"{n / b:.2f}× its time | ≤ 2× | {verdict(n / b, 2)} |")
+        if "list_key" in r:
+            n, b = r["list_key"]["ms"], r["empty_key"]["ms"]
+            rows.append(f"| a key typed at the end of the list of {power(int(count))}, key to drawn | {fmt_ms(n)} | "
+                        f"a key typed into an empty box (the system's EDIT), in turn with it: {fmt_ms(b)} "
+                        f"(medians of {len(r['list_key']['runs'])}) | {n / b:.2f}× its time | ≤ 1.5× | "
+                        f"{verdict(n / b, 1.5)} |")
     return "\n".join(rows) + "\n"
 
 
@@ -224,6 +317,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--niz", required=True)
     p.add_argument("--bare", required=True)
+    p.add_argument("--linux", required=True, help="the Linux program, the large lists' baseline")
     p.add_argument("--watch", required=True)
     p.add_argument("--prefix", required=True)
     p.add_argument("--out", required=True)
@@ -231,19 +325,26 @@ def main():
     p.add_argument("--readme", help="puts the table into this file's section of the Windows figures")
     args = p.parse_args()
     args.runs, args.reps, args.counts = (5, 3, COUNTS[:1]) if args.quick else (21, 9, COUNTS)
+    args.large, args.key_reps = (LARGE[:1], 5) if args.quick else (LARGE, 21)
     wine_server(args.prefix)
+    wm = window_manager()
     try:
         print("winbench: start to first drawn window", file=sys.stderr)
         st = start(args)
         print("winbench: kreiraj and the sort, click to list drawn", file=sys.stderr)
         kr = kreiraj(args)
         floor_ms = None if args.quick else floor(args)
+        print("winbench: the list box against the Linux program", file=sys.stderr)
+        large = versus_linux(args)
     finally:
         subprocess.run(["wineserver", "-k"], timeout=60)
-    for name, data in (("start", st), ("kreiraj", kr), ("floor", {"count": FLOOR_COUNT, "ms": floor_ms})):
+        wm.terminate()
+        wm.wait(timeout=20)
+    for name, data in (("start", st), ("kreiraj", kr), ("floor", {"count": FLOOR_COUNT, "ms": floor_ms}),
+                       ("large", large)):
         with open(os.path.join(args.out, f"windows-{name}.json"), "w") as f:
             json.dump(data, f, indent=1)
-    text = table(st, kr, floor_ms, args.quick)
+    text = table(st, kr, floor_ms, large)
     with open(os.path.join(args.out, "windows-table.md"), "w") as f:
         f.write(text)
     if args.readme:

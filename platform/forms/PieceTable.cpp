@@ -374,6 +374,21 @@ bool TPieceTable::InView(uint64_t From, uint64_t To, uint64_t& ViewFrom) const n
   return false;
 }
 
+std::vector<TPieceTable::TSpan> TPieceTable::Spans(uint64_t From, uint64_t To) const {
+  To = std::min(To, Length());
+  From = std::min(From, To);
+  std::vector<TSpan> Out;
+  uint64_t At = From;
+  if (From < To)
+    VisitRange(Root_, 0, From, To, [&](const TNode* P, uint64_t A, uint64_t B) {
+      // Pieces of added text side by side make one run.
+      if (P->Added && !Out.empty() && !Out.back().InView) Out.back().Bytes += B - A;
+      else Out.push_back({At, B - A, !P->Added, P->Added ? 0 : P->Offset + A});
+      At += B - A;
+    });
+  return Out;
+}
+
 uint64_t TPieceTable::CountOfByte(uint64_t Byte, bool Units) const {
   const auto Of = [Units](const TTextCount& C) { return Units ? C.Units : C.Chars; };
   uint64_t Counted = 0;

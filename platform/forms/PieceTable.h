@@ -91,6 +91,16 @@ class TPieceTable {
   // of its own. False otherwise.
   const std::shared_ptr<const TListText>& View() const noexcept { return Sources_->View; }
   bool InView(uint64_t From, uint64_t To, uint64_t& ViewFrom) const noexcept;
+  // Bytes From..To (cut to the text) as they lie in the table's sources, in
+  // order: parts of the view, each with where it lies there, and runs of
+  // added text between them; O(log pieces + the parts). A copy of an edited
+  // part of the list keeps these, with the added text's bytes only.
+  struct TSpan {
+    uint64_t Position, Bytes;
+    bool InView;
+    uint64_t ViewFrom;  // for a part of the view
+  };
+  std::vector<TSpan> Spans(uint64_t From, uint64_t To) const;
 
   // Character offset of a byte offset and back (a byte inside a character
   // counts as that character's start; a character past the end is Length()),

@@ -25,4 +25,8 @@ void* Allocate(size_t Bytes) noexcept;
 // Gives back what Allocate(Bytes) returned (null is fine).
 void Release(void* Block, size_t Bytes) noexcept;
 
+// Hands back to the system what Release keeps for reuse (Windows; on Linux
+// the heap keeps it, see MemoryManager.h).
+void ReleaseKept() noexcept;
+
 }  // namespace HugePages

@@ -7,6 +7,8 @@
 #include <malloc.h>
 #endif
 
+#include "platform/rtl/HugePages.h"
+
 // Freed large storage stays with the process: a new array or list of about the
 // size of the one it replaces reuses pages that are already there instead of
 // pages the system must clear first (on a virtual machine that hands freed
@@ -34,4 +36,5 @@ inline void ReleaseFreedStorage() noexcept {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
+  HugePages::ReleaseKept();
 }

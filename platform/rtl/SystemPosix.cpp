@@ -64,6 +64,8 @@ void* HugePages::Allocate(size_t Bytes) noexcept {
 
 void HugePages::Release(void* Block, size_t /*Bytes*/) noexcept { std::free(Block); }
 
+void HugePages::ReleaseKept() noexcept {}
+
 // ---------------------------------------------------------------------------
 // The executable, modules
 

@@ -3,6 +3,7 @@
 // UTF-16 the system speaks. The one file of the library that includes windows.h.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -63,20 +64,66 @@ std::string DecimalSeparatorOfLocale(const char* LocaleName) {
 std::string System::UserDecimalSeparator() { return DecimalOf(LOCALE_NAME_USER_DEFAULT, 0); }
 
 // ---------------------------------------------------------------------------
-// Large storage: whole pages of the system's virtual memory, which the system
-// hands out cleared and takes back at once when they are released.
+// Large storage: whole pages of the system's virtual memory. Freed blocks are
+// kept for reuse, as the heap keeps them on Linux (MemoryManager.h): a new
+// array, or the sort's scratch, of about the size of the one it replaces then
+// reuses pages already there instead of pages the system must clear first
+// (under wine each fresh page is a fault of the host's: 40 MB cost 30 ms).
+
+namespace {
+
+// The blocks kept: the array's and the sort's scratch, whose sizes come in turn.
+struct TKeptBlock {
+  void* Block = nullptr;
+  size_t Bytes = 0;
+};
+SRWLOCK KeptLock = SRWLOCK_INIT;
+TKeptBlock Kept[2];
+
+}  // namespace
 
 void HugePages::Advise(void* /*Begin*/, size_t /*Bytes*/) noexcept {}
 
 void* HugePages::Allocate(size_t Bytes) noexcept {
   if (Bytes < MinBytes) return std::malloc(Bytes);
-  return VirtualAlloc(nullptr, Bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  AcquireSRWLockExclusive(&KeptLock);
+  void* Found = nullptr;
+  // A block at least as large, and not twice as large: what it holds beyond
+  // the request is never touched, but stays with the process.
+  for (TKeptBlock& K : Kept)
+    if (K.Block != nullptr && K.Bytes >= Bytes && K.Bytes / 2 <= Bytes) {
+      Found = K.Block;
+      K = {};
+      break;
+    }
+  ReleaseSRWLockExclusive(&KeptLock);
+  return Found != nullptr ? Found : VirtualAlloc(nullptr, Bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
 void HugePages::Release(void* Block, size_t Bytes) noexcept {
   if (Block == nullptr) return;
-  if (Bytes < MinBytes) std::free(Block);
-  else VirtualFree(Block, 0, MEM_RELEASE);
+  if (Bytes < MinBytes) return std::free(Block);
+  // The size it was made with: a reused block may be larger than its last request.
+  MEMORY_BASIC_INFORMATION Info{};
+  if (VirtualQuery(Block, &Info, sizeof Info) != 0) Bytes = std::max(Bytes, static_cast<size_t>(Info.RegionSize));
+  AcquireSRWLockExclusive(&KeptLock);
+  // In the free place, else in place of the smaller kept block.
+  TKeptBlock* Slot = Kept[0].Block == nullptr ? &Kept[0] : Kept[1].Block == nullptr ? &Kept[1]
+                     : Kept[0].Bytes < Kept[1].Bytes                        ? &Kept[0]
+                                                                              : &Kept[1];
+  const TKeptBlock Out = *Slot;
+  *Slot = {Block, Bytes};
+  ReleaseSRWLockExclusive(&KeptLock);
+  if (Out.Block != nullptr) VirtualFree(Out.Block, 0, MEM_RELEASE);
+}
+
+void HugePages::ReleaseKept() noexcept {
+  AcquireSRWLockExclusive(&KeptLock);
+  TKeptBlock Out[2] = {Kept[0], Kept[1]};
+  Kept[0] = Kept[1] = {};
+  ReleaseSRWLockExclusive(&KeptLock);
+  for (const TKeptBlock& K : Out)
+    if (K.Block != nullptr) VirtualFree(K.Block, 0, MEM_RELEASE);
 }
 
 // ---------------------------------------------------------------------------

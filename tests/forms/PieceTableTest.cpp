@@ -176,6 +176,40 @@ TEST(PieceTable, DeletingAHugeListTakesPiecesNotItsText) {
   EXPECT_LE(T.MemoryBytes(), 4096u) << "no text of its own";
 }
 
+// The parts of a range of an edited list, as a copy keeps them: together they
+// are the range's text, the view's parts read from the view where they say.
+TEST(PieceTable, SpansGiveARangeAsPartsOfTheViewAndRunsOfAddedText) {
+  const auto View = forms_test::ViewOf(" ", forms_test::SomeValues(2000, 5));
+  TPieceTable T(View);
+  T.Replace(100, 5, "xy");
+  T.Replace(102, 0, "z");  // beside "xy": one run of added text
+  T.Replace(3000, 10, "");
+  T.Replace(4000, 0, "\xC5\xBD");
+  const struct {
+    uint64_t From, To;
+    size_t Parts;
+  } Cases[] = {{0, T.Length(), 6}, {0, 50, 1}, {100, 103, 1}, {98, 110, 3}, {2990, 3010, 2}, {3999, 4003, 3}, {7, 7, 0}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.From) + ".." + std::to_string(Case.To));
+    const std::vector<TPieceTable::TSpan> Spans = T.Spans(Case.From, Case.To);
+    EXPECT_EQ(Spans.size(), Case.Parts);
+    std::string Joined;
+    uint64_t At = Case.From;
+    for (const TPieceTable::TSpan& S : Spans) {
+      EXPECT_EQ(S.Position, At);
+      const std::string Part = T.Text(S.Position, S.Position + S.Bytes);
+      if (S.InView) EXPECT_EQ(View->Text(S.ViewFrom, S.ViewFrom + S.Bytes), Part);
+      Joined += Part;
+      At += S.Bytes;
+    }
+    EXPECT_EQ(Joined, T.Text(Case.From, Case.To));
+  }
+  // Past the end: cut to the text.
+  const std::vector<TPieceTable::TSpan> End = T.Spans(T.Length() - 2, T.Length() + 100);
+  ASSERT_EQ(End.size(), 1u);
+  EXPECT_EQ(End[0].Position + End[0].Bytes, T.Length());
+}
+
 }  // namespace
 
 namespace {

@@ -254,3 +254,240 @@ TEST_F(TWin32Form1Test, EachEditBoxIsNamedByWhatStandsOnItsRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list box behind Edit2 once "kreiraj" has shown a list, holding Text (the
+// box stays a list box whatever text it is given), with the focus.
+class TWin32ListBoxTest : public TWin32Form1Test {
+ protected:
+  TEdit& Box(const std::string& Text) {
+    if (!Form->Edit2->IsListBox()) {
+      Form->Edit1->SetText("3");
+      ClickButton(*Form->Button1);
+    }
+    TEdit& Edit = *Form->Edit2;
+    Edit.SetText(Text);
+    EXPECT_TRUE(Edit.TakeFocus());
+    return Edit;
+  }
+};
+
+TEST_F(TWin32ListBoxTest, TheListBoxTakesTheEditsPlaceFontNameAndTabOrder) {
+  const TBounds Before = BoundsOf(*Form->Edit2);
+  Form->Edit1->SetText("5");
+  ClickButton(*Form->Button1);
+  TEdit& Edit = *Form->Edit2;
+  ASSERT_TRUE(Edit.IsListBox());
+  EXPECT_EQ(WindowClassOf(Edit), "TListEdit");
+  EXPECT_EQ(WindowClassOf(*Form->Edit1), "Edit");
+  EXPECT_EQ(WindowClassOf(*Form->Edit4), "Edit");
+  const TBounds After = BoundsOf(Edit);
+  EXPECT_EQ(std::make_pair(After.Left, After.Top), std::make_pair(Before.Left, Before.Top));
+  EXPECT_EQ(std::make_pair(After.Width, After.Height), std::make_pair(Before.Width, Before.Height));
+  EXPECT_EQ(FontFaceOf(Edit), "MS Sans Serif");
+  EXPECT_EQ(FontHeightOf(Edit), -11);
+  // A screen reader finds an edit box under its row's name, with the list as its value.
+  EXPECT_EQ(AccessibleNameOf(Edit), "forms_win32_test");
+  EXPECT_EQ(AccessibleRoleOf(Edit), TextRole);
+  EXPECT_EQ(AccessibleValueOf(Edit), Edit.Text());
+  EXPECT_EQ(Numbers(Edit.Text()).size(), 5u);
+  // Tab order: from "kreiraj" to the list box, and on to the group.
+  ASSERT_TRUE(Form->Button1->TakeFocus());
+  PressDialogKey(TDialogKey::Tab);
+  EXPECT_EQ(FocusedControl(*Form), &Edit);
+  PressDialogKey(TDialogKey::Tab);
+  EXPECT_EQ(FocusedControl(*Form), Form->RadioGroup1);
+  // Another density: the list box's font and place scale as the EDITs' do.
+  ChangeDensity(*Form, 144);
+  EXPECT_EQ(FontHeightOf(Edit), -17);
+  EXPECT_EQ(BoundsOf(Edit).Width, 926);  // 925.5
+  ChangeDensity(*Form, 96);
+  EXPECT_EQ(FontHeightOf(Edit), -11);
+  EXPECT_EQ(BoundsOf(Edit).Width, 617);
+}
+
+TEST_F(TWin32ListBoxTest, KeysMoveSelectAndDeleteAsTheEditDoes) {
+  // "12 345 6": words at 0, 3 and 7.
+  const struct {
+    int Start, End;
+    TEditKey Key;
+    bool Shift, Control;
+    std::string Text;
+    std::pair<size_t, size_t> Selection;
+  } Cases[] = {
+      {0, 0, TEditKey::Right, false, false, "12 345 6", {1, 1}},
+      {1, 1, TEditKey::Right, true, false, "12 345 6", {1, 2}},
+      {2, 5, TEditKey::Left, false, false, "12 345 6", {2, 2}},
+      {2, 5, TEditKey::Right, false, false, "12 345 6", {5, 5}},
+      {0, 0, TEditKey::Right, false, true, "12 345 6", {3, 3}},  // to the next word's start
+      {4, 4, TEditKey::Right, false, true, "12 345 6", {7, 7}},
+      {7, 7, TEditKey::Left, false, true, "12 345 6", {3, 3}},
+      {4, 4, TEditKey::Up, false, false, "12 345 6", {3, 3}},
+      {4, 4, TEditKey::Down, false, false, "12 345 6", {5, 5}},
+      {5, 5, TEditKey::Home, false, false, "12 345 6", {0, 0}},
+      {5, 5, TEditKey::Home, true, false, "12 345 6", {0, 5}},
+      {5, 5, TEditKey::End, false, false, "12 345 6", {8, 8}},
+      {0, 0, TEditKey::Delete, false, false, "2 345 6", {0, 0}},
+      {0, 3, TEditKey::Delete, false, false, "345 6", {0, 0}},
+      {3, 3, TEditKey::Delete, true, false, "12345 6", {2, 2}},  // Shift: the character before
+      {3, 3, TEditKey::Delete, false, true, "12 ", {3, 3}},      // Control: the rest of the line
+      {8, 8, TEditKey::Delete, false, false, "12 345 6", {8, 8}},
+  };
+  for (const auto& Case : Cases) {
+    TEdit& Edit = Box("12 345 6");
+    SetSelection(Edit, Case.Start, Case.End);
+    PressKey(Edit, Case.Key, Case.Shift, Case.Control);
+    SCOPED_TRACE(std::to_string(Case.Start) + "-" + std::to_string(Case.End) + " key " +
+                 std::to_string(static_cast<int>(Case.Key)) + (Case.Shift ? " shift" : "") + (Case.Control ? " ctrl" : ""));
+    EXPECT_EQ(Edit.Text(), Case.Text);
+    EXPECT_EQ(SelectionOf(Edit), Case.Selection);
+  }
+}
+
+TEST_F(TWin32ListBoxTest, TypingBackspaceUndoAndRedoGoThroughTheSharedHistory) {
+  TEdit& Edit = Box("12 345");
+  EXPECT_FALSE(MenuCanUndo(Edit));
+  SetSelection(Edit, 2, 2);
+  TypeInto(Edit, u"ab");
+  EXPECT_EQ(Edit.Text(), "12ab 345");
+  TypeInto(Edit, u"\x08");  // Backspace
+  EXPECT_EQ(Edit.Text(), "12a 345");
+  SetSelection(Edit, 7, 7);
+  TypeInto(Edit, u"\x7F");  // Ctrl+Backspace: the word before
+  EXPECT_EQ(Edit.Text(), "12a ");
+  TypeInto(Edit, u"\x1A");
+  EXPECT_EQ(Edit.Text(), "12a 345");
+  TypeInto(Edit, u"\x1A");
+  EXPECT_EQ(Edit.Text(), "12ab 345");
+  MenuUndo(Edit);
+  EXPECT_EQ(Edit.Text(), "12 345");
+  EXPECT_FALSE(MenuCanUndo(Edit));
+  TypeInto(Edit, u"\x19");  // Ctrl+Y
+  EXPECT_EQ(Edit.Text(), "12ab 345");
+  PressKey(Edit, TEditKey::End);
+  TypeInto(Edit, u"\x07\x1B\x0D\x09");  // no other control character goes in
+  EXPECT_EQ(Edit.Text(), "12ab 345");
+  // A pair's halves make one character; a half alone is the replacement character.
+  TypeInto(Edit, u"\xD83D\xDE00" u"\xD800x");
+  EXPECT_EQ(Edit.Text(), "12ab 345\xF0\x9F\x98\x80\xEF\xBF\xBDx");
+  EXPECT_EQ(TextLengthOf(Edit), 12u);
+  TypeInto(Edit, u"\x01");  // Ctrl+A
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{0}, size_t{12}));
+}
+
+TEST_F(TWin32ListBoxTest, SelectionAndTextAreCountedInUtf16Units) {
+  TEdit& Edit = Box("\xF0\x9F\x98\x80" "ab\xC5\xBD");  // a pair, two letters, one unit
+  EXPECT_EQ(TextLengthOf(Edit), 5u);
+  SetSelection(Edit, 2, 3);
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{2}, size_t{3}));
+  TypeInto(Edit, u"X");
+  EXPECT_EQ(Edit.Text(), "\xF0\x9F\x98\x80" "Xb\xC5\xBD");
+  SetSelection(Edit, 0, -1);
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{0}, size_t{5}));
+  SetSelection(Edit, -1, 0);  // no selection, the caret kept
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{5}, size_t{5}));
+  // A reader gets what it has room for; a pair that does not fit stays out.
+  EXPECT_EQ(TextUnitsOf(Edit, 1), u"");
+  EXPECT_EQ(TextUnitsOf(Edit, 3), u"\xD83D\xDE00X");
+  EXPECT_EQ(TextUnitsOf(Edit, 100), u"\xD83D\xDE00Xb\x017D");
+}
+
+TEST_F(TWin32ListBoxTest, MouseClicksPlaceTheCaretSelectWordsAndExtend) {
+  TEdit& Edit = Box("123 456");
+  ClickAt(Edit, 1);
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{0}, size_t{0}));
+  ClickAt(Edit, 500);  // past the text: its end
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{7}, size_t{7}));
+  ClickAt(Edit, 3, true);  // a double click: the word
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{0}, size_t{3}));
+  ClickAt(Edit, 1);
+  ClickAt(Edit, 500, false, true);  // Shift: from the caret on
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{0}, size_t{7}));
+  DragIn(Edit, 500, 1);  // a drag from the end back to the start
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{0}, size_t{7}));
+  TypeInto(Edit, u"9");
+  EXPECT_EQ(Edit.Text(), "9");
+}
+
+// A long list scrolls sideways with the caret, and back: a drag past the right
+// edge selects on beyond what was shown.
+TEST_F(TWin32ListBoxTest, TheViewFollowsTheCaretAlongALongList) {
+  Form->Edit1->SetText("100000");
+  ClickButton(*Form->Button1);
+  TEdit& Edit = *Form->Edit2;
+  ASSERT_TRUE(Edit.TakeFocus());
+  const size_t Length = TextLengthOf(Edit);
+  PressKey(Edit, TEditKey::End);
+  ClickAt(Edit, 1);  // the first character shown is near the end now
+  EXPECT_GT(SelectionOf(Edit).first, Length - 200);
+  PressKey(Edit, TEditKey::Home);
+  ClickAt(Edit, 1);
+  EXPECT_EQ(SelectionOf(Edit).first, 0u);
+  ClickAt(Edit, 600);  // near the right edge
+  const size_t Edge = SelectionOf(Edit).first;
+  EXPECT_GT(Edge, 50u);
+  EXPECT_LT(Edge, 200u);
+  DragIn(Edit, 1, 5000);
+  const auto Dragged = SelectionOf(Edit);
+  EXPECT_EQ(Dragged.first, 0u);
+  EXPECT_GT(Dragged.second, Edge);
+  // The text a reader gets is the list's, from its start.
+  EXPECT_EQ(TextUnitsOf(Edit, 1), u" ");
+}
+
+TEST_F(TWin32ListBoxTest, CopiesAreRenderedWhenReadAndPastesTakeTheFirstLine) {
+  Form->Edit1->SetText("20");
+  ClickButton(*Form->Button1);
+  TEdit& Edit = *Form->Edit2;
+  ASSERT_TRUE(Edit.TakeFocus());
+  const std::string List = Edit.Text();
+  // An unedited part: the view's bytes, rendered on the read.
+  SetSelection(Edit, 1, 30);
+  CopyFrom(Edit);
+  std::u16string Wanted(List.begin() + 1, List.begin() + 30);
+  EXPECT_EQ(ClipboardUnits(), Wanted);
+  // The copy is the list as copied, whatever the box does after.
+  SetSelection(Edit, 0, 0);
+  TypeInto(Edit, u"9");
+  EXPECT_EQ(ClipboardUnits(), Wanted);
+  // A part with edits, and a cut: gone from the box, on the clipboard, one undo step.
+  SetSelection(Edit, 0, 5);
+  const std::string Edited = Edit.Text();
+  CutFrom(Edit);
+  EXPECT_EQ(ClipboardUnits(), std::u16string(Edited.begin(), Edited.begin() + 5));
+  EXPECT_EQ(Edit.Text(), Edited.substr(5));
+  MenuUndo(Edit);
+  EXPECT_EQ(Edit.Text(), Edited);
+  // A paste keeps the first line.
+  ASSERT_TRUE(SetClipboardUnits(u"7 \x017D\r\nsecond"));
+  SetSelection(Edit, 0, 0);
+  PasteInto(Edit);
+  EXPECT_EQ(Edit.Text(), "7 \xC5\xBD" + Edited);
+  MenuUndo(Edit);
+  EXPECT_EQ(Edit.Text(), Edited);
+}
+
+TEST_F(TWin32ListBoxTest, AReaderGetsAPrefixOfALongListAtTheCostOfThePrefix) {
+  Form->Edit1->SetText("1000000");
+  ClickButton(*Form->Button1);
+  TEdit& Edit = *Form->Edit2;
+  const std::u16string Head = TextUnitsOf(Edit, 40);
+  ASSERT_EQ(Head.size(), 40u);
+  std::string Narrowed(Head.begin(), Head.end());
+  const std::vector<int> Values = Numbers(Narrowed);
+  ASSERT_GE(Values.size(), 8u);
+  for (size_t I = 0; I + 1 < Values.size(); ++I) EXPECT_EQ(Values[I], Elements[I]);
+  EXPECT_GT(TextLengthOf(Edit), 3000000u);
+  // A screen reader's value is bounded, the list's start.
+  const std::string Value = AccessibleValueOf(Edit);
+  EXPECT_EQ(Value.size(), 65534u);
+  EXPECT_EQ(Value.substr(0, 40), Narrowed);
+  // The sort's list in Edit3 is a list box too.
+  Form->RadioGroup1->SetItemIndex(0);
+  ClickButton(*Form->Button2);
+  ASSERT_TRUE(Form->Edit3->IsListBox());
+  EXPECT_EQ(TextUnitsOf(*Form->Edit3, 6), u"  99  ");
+}
+
+}  // namespace

@@ -2,11 +2,14 @@
 // from outside, as a screen reader does: each top-level window's title, class,
 // process, place and focused control, its controls' classes, texts, places and styles, their
 // accessible names, and a popup menu's items. Prints one JSON array.
-//   winprobe.exe [TITLE]   the visible top-level windows (only those titled TITLE)
+//   winprobe.exe [--text-limit N] [TITLE]   the visible top-level windows (only
+//                          those titled TITLE), each text cut to its first N units
+//   winprobe.exe [--text-limit N] --clipboard   the clipboard's text and length
 #include <windows.h>
 #include <oleacc.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -40,10 +43,21 @@ std::string Json(const std::wstring& Text) {
   return Out + "\"";
 }
 
-// The whole text of a window, however long (WM_GETTEXT, as a reader asks for it).
-std::wstring TextOf(HWND Window) {
+// A window's whole text length, as its window answers it.
+size_t TextLength(HWND Window) {
   DWORD_PTR Length = 0;
-  if (!SendMessageTimeoutW(Window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &Length)) return {};
+  if (!SendMessageTimeoutW(Window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &Length)) return 0;
+  return Length;
+}
+
+// How much of a text to read (--text-limit): all of it unless told.
+size_t TextLimit = static_cast<size_t>(-1) / 4;
+
+// The text of a window, however long, up to the limit (WM_GETTEXT, as a reader
+// asks for it).
+std::wstring TextOf(HWND Window) {
+  size_t Length = TextLength(Window);
+  if (Length > TextLimit) Length = TextLimit;
   std::wstring Text(Length + 1, L'\0');
   DWORD_PTR Got = 0;
   SendMessageTimeoutW(Window, WM_GETTEXT, Length + 1, reinterpret_cast<LPARAM>(Text.data()), SMTO_ABORTIFHUNG,
@@ -76,6 +90,47 @@ std::string AccessibleName(HWND Window) {
   SysFreeString(Name);
   Object->Release();
   return Out;
+}
+
+// The role that the window's accessible object gives, or -1.
+long AccessibleRole(HWND Window) {
+  IAccessible* Object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(Window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&Object))) ||
+      !Object)
+    return -1;
+  VARIANT Self, Role;
+  VariantInit(&Self);
+  VariantInit(&Role);
+  Self.vt = VT_I4;
+  Self.lVal = CHILDID_SELF;
+  long Out = -1;
+  if (Object->get_accRole(Self, &Role) == S_OK && Role.vt == VT_I4) Out = Role.lVal;
+  VariantClear(&Role);
+  Object->Release();
+  return Out;
+}
+
+// The clipboard's text (up to the limit) and its whole length, as another
+// program pastes it: each read makes a delayed copy's owner render it.
+std::string Clipboard() {
+  std::wstring Text;
+  size_t Length = 0;
+  bool Open = false;
+  for (int Try = 0; Try < 50 && !(Open = OpenClipboard(nullptr) != 0); ++Try) Sleep(20);
+  if (Open) {
+    if (HANDLE Data = GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* Units = static_cast<const wchar_t*>(GlobalLock(Data))) {
+        const size_t Room = GlobalSize(Data) / sizeof(wchar_t);
+        while (Length < Room && Units[Length] != L'\0') ++Length;
+        Text.assign(Units, Length < TextLimit ? Length : TextLimit);
+        GlobalUnlock(Data);
+      }
+    }
+    CloseClipboard();
+  }
+  return "{\"open\": " + std::string(Open ? "true" : "false") + ", \"text\": " + Json(Text) +
+         ", \"length\": " + std::to_string(Length) + "}\n";
 }
 
 std::string Rect(const RECT& R) {
@@ -151,7 +206,8 @@ std::string Describe(HWND Window) {
            ", \"rect\": " + Rect(PlaceIn(Window, Child)) +
            ", \"style\": " + std::to_string(GetWindowLongW(Child, GWL_STYLE)) +
            ", \"visible\": " + (IsWindowVisible(Child) ? "true" : "false") +
-           ", \"name\": " + AccessibleName(Child) + "}";
+           ", \"length\": " + std::to_string(TextLength(Child)) +
+           ", \"name\": " + AccessibleName(Child) + ", \"role\": " + std::to_string(AccessibleRole(Child)) + "}";
   }
   return Out + "]}";
 }
@@ -171,7 +227,18 @@ BOOL CALLBACK AddTop(HWND Window, LPARAM Param) {
 
 int wmain(int Count, wchar_t** Args) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  TTops Tops{Count > 1 ? Args[1] : nullptr, {}};
+  int Arg = 1;
+  if (Arg + 1 < Count && std::wstring(Args[Arg]) == L"--text-limit") {
+    TextLimit = static_cast<size_t>(wcstoull(Args[Arg + 1], nullptr, 10));
+    Arg += 2;
+  }
+  if (Arg < Count && std::wstring(Args[Arg]) == L"--clipboard") {
+    const std::string Out = Clipboard();
+    std::fwrite(Out.data(), 1, Out.size(), stdout);
+    CoUninitialize();
+    return 0;
+  }
+  TTops Tops{Arg < Count ? Args[Arg] : nullptr, {}};
   EnumWindows(AddTop, reinterpret_cast<LPARAM>(&Tops));
   std::string Out = "[";
   for (size_t I = 0; I < Tops.List.size(); ++I) Out += (I ? ",\n" : "") + Describe(Tops.List[I]);

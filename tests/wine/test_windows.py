@@ -13,9 +13,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 import test_e2e  # noqa: E402
-from nizdriver import CONTROLS, get_clipboard, parse_list, set_clipboard, wait_for, xdo  # noqa: E402
+from nizdriver import CONTROLS, get_clipboard, parse_list, pointer_position, set_clipboard, wait_for, xdo  # noqa: E402
 from test_e2e import general_text  # noqa: E402
-from winedriver import WineNiz, wine  # noqa: E402
+from winedriver import WineNiz, clipboard, wine  # noqa: E402
 
 EXE = os.environ.get("NIZ_EXE", "build-windows/niz.exe")
 
@@ -26,6 +26,9 @@ NAMES = {"Edit1": "unesi broj elemenata niza", "Edit2": "niz", "Edit3": ITEMS[0]
          "Edit4": ITEMS[1], "Edit5": ITEMS[2], "Edit6": ITEMS[3]}
 # Message box: the icon (a static control showing an icon).
 SS_ICON = 0x3
+# The list boxes' window class, and the role a screen reader hears for an edit box.
+LIST_BOX_CLASS = "TListEdit"
+ROLE_SYSTEM_TEXT = 0x2A
 
 
 class WineProgramTest(test_e2e.ProgramTest):
@@ -187,6 +190,89 @@ class WindowsTest(test_e2e.ProgramSteps, unittest.TestCase):
         self.niz.key("Escape")
         wait_for(lambda: not self.niz.menus(), what="the menu to close")
         self.assertIsNone(self.niz.proc.poll())
+
+
+class ListBoxTest(test_e2e.ProgramSteps, unittest.TestCase):
+    """Edit2 and Edit3 once they show a list: the list box of the program's own."""
+
+    def setUp(self):
+        self.niz = WineNiz(EXE)
+
+    def test_the_lists_are_list_boxes_named_by_their_rows(self):
+        self.create("10000")
+        self.niz.sync()
+        form = self.niz.form()
+        box = self.niz.control("Edit2", form)
+        self.assertEqual((box["class"], box["name"], box["role"]), (LIST_BOX_CLASS, NAMES["Edit2"], ROLE_SYSTEM_TEXT))
+        self.assertEqual(self.niz.control("Edit1", form)["class"].upper(), "EDIT")
+        drawn = parse_list(box["text"], leading=3)
+        self.assertEqual(len(drawn), 10000)
+        self.assertEqual(box["length"], len(box["text"]))
+        self.run_item(0)
+        self.niz.sync()
+        form = self.niz.form()
+        sorted_box = self.niz.control("Edit3", form)
+        self.assertEqual((sorted_box["class"], sorted_box["name"], sorted_box["role"]),
+                         (LIST_BOX_CLASS, NAMES["Edit3"], ROLE_SYSTEM_TEXT))
+        self.assertEqual(parse_list(sorted_box["text"], leading=2), sorted(drawn, reverse=True))
+        self.assertEqual(parse_list(self.niz.control("Edit2", form)["text"], leading=3), drawn)
+
+    def test_a_million_elements_show_their_start_and_copy_out_whole(self):
+        self.create("1000000")
+        self.niz.sync()
+        form = self.niz.form(limit=60)
+        box = self.niz.control("Edit2", form)
+        self.assertEqual(box["text"][:1], " ")
+        self.assertEqual(len(box["text"]), 60)
+        self.assertGreater(box["length"], 3000000)
+        # The whole elements of the start: values the program draws.
+        start = parse_list(box["text"][:box["text"].rindex("  ")], leading=3)
+        self.assertGreaterEqual(len(start), 10)
+        self.assertTrue(all(0 <= v <= 99 for v in start), start)
+        self.niz.click("Edit2")
+        self.niz.key("ctrl+a", "ctrl+c")
+        self.niz.sync()
+        copied = clipboard(limit=60)
+        self.assertEqual((copied["text"], copied["length"]), (box["text"], box["length"]))
+        self.run_item(0)
+        self.niz.sync()
+        self.assertEqual(self.niz.read("Edit3", limit=8), "  99  99")
+
+    def test_typing_and_deleting_in_the_list_and_undo(self):
+        self.create("5")
+        listed = self.niz.read("Edit2")
+        self.niz.click("Edit2")
+        self.niz.key("End")
+        self.niz.type("78")
+        self.niz.sync()
+        self.assertEqual(self.niz.read("Edit2"), listed + "78")
+        self.niz.key("BackSpace", "Home", "Delete")
+        self.niz.sync()
+        self.assertEqual(self.niz.read("Edit2"), listed[1:] + "7")
+        for key, text in [("ctrl+z", listed + "7"), ("ctrl+z", listed + "78"), ("ctrl+z", listed),
+                          ("ctrl+y", listed + "78"), ("ctrl+shift+z", listed + "7")]:
+            self.niz.key(key)
+            self.niz.sync()
+            self.assertEqual(self.niz.read("Edit2"), text, key)
+        # A part of the list copied and read back by another program.
+        self.niz.key("Home", "shift+End", "ctrl+c")
+        self.niz.sync()
+        self.assertEqual(clipboard()["text"], listed + "7")
+        # The box's menu, at the pointer, keeps the selection: its Delete takes
+        # it, one step of the history.
+        l, t, w, h = CONTROLS["Edit2"]
+        at = (self.niz.x + self.niz.s(l + w / 2), self.niz.y + self.niz.s(t + h / 2))
+        if pointer_position() != at:  # xdotool's move waits 15 s for a pointer already there
+            xdo("mousemove", "--sync", *at)
+        xdo("click", "--delay", "0", 3)
+        wait_for(self.niz.menus, what="the list box's menu")
+        self.niz.key("d")
+        wait_for(lambda: not self.niz.menus(), what="the menu to close")
+        self.niz.sync()
+        self.assertEqual(self.niz.read("Edit2"), "")
+        self.niz.key("ctrl+z")
+        self.niz.sync()
+        self.assertEqual(self.niz.read("Edit2"), listed + "7")
 
 
 class DensityTest(unittest.TestCase):

@@ -25,10 +25,18 @@ def wine(*args, timeout=60, env=None):
                           timeout=timeout, env=env, check=True).stdout
 
 
-def probe(title=None):
+def probe(title=None, limit=None):
     """The visible top-level windows of the prefix (those titled `title`), each
-    with its controls, as winprobe.exe reads them."""
-    return json.loads(wine(PROBE, *([title] if title is not None else [])))
+    with its controls, as winprobe.exe reads them (each text cut to its first
+    `limit` units)."""
+    args = (["--text-limit", limit] if limit is not None else []) + ([title] if title is not None else [])
+    return json.loads(wine(PROBE, *args))
+
+
+def clipboard(limit=None):
+    """The clipboard's text as a program of the prefix pastes it (its first
+    `limit` units) and its whole length."""
+    return json.loads(wine(PROBE, *(["--text-limit", limit] if limit is not None else []), "--clipboard"))
 
 
 class WineNiz(nizdriver.Niz):
@@ -68,8 +76,8 @@ class WineNiz(nizdriver.Niz):
         wait_for(self.has_the_keyboard, what="the program to have the keyboard")
         nizdriver.xdo("type", "--delay", "2", "--", text)
 
-    def form(self):
-        forms = [w for w in probe("Form1") if w["class"] != MESSAGE_BOX_CLASS]
+    def form(self, limit=None):
+        forms = [w for w in probe("Form1", limit) if w["class"] != MESSAGE_BOX_CLASS]
         assert len(forms) == 1, forms
         return forms[0]
 
@@ -81,9 +89,9 @@ class WineNiz(nizdriver.Niz):
                 return c
         raise AssertionError(f"no control at the place of {name} ({want})")
 
-    def read(self, control):
-        """The text of an edit box, as a screen reader reads it."""
-        return self.control(control)["text"]
+    def read(self, control, limit=None):
+        """The text of an edit box (its first `limit` units), as a screen reader reads it."""
+        return self.control(control, self.form(limit))["text"]
 
     def message_box(self):
         boxes = [w for w in probe(self.title) if w["class"] == MESSAGE_BOX_CLASS]

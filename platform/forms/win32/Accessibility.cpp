@@ -25,10 +25,16 @@ std::map<HWND, std::wstring>& Names() {
   return *ByWindow;
 }
 
-// The system's object for a box, but with the box's name.
+// A screen reader reads this much of a list box's value: a list can hold
+// billions of characters, and the value is made for each request.
+constexpr size_t ValueUnits = 65534;
+
+// The system's object for a box, but with the box's name; for a list box,
+// which the system knows nothing of, also an edit box's role and value.
 class TNamedAccessible final : public IAccessible {
  public:
-  TNamedAccessible(IAccessible* Inner, std::wstring Name) : Inner_(Inner), Name_(std::move(Name)) {}
+  TNamedAccessible(IAccessible* Inner, std::wstring Name, HWND ListBox)
+      : Inner_(Inner), Name_(std::move(Name)), ListBox_(ListBox) {}
   ~TNamedAccessible() { Inner_->Release(); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Id, void** Out) override {
@@ -67,9 +73,26 @@ class TNamedAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** P) override { return Inner_->get_accParent(P); }
   HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* N) override { return Inner_->get_accChildCount(N); }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT C, IDispatch** D) override { return Inner_->get_accChild(C, D); }
-  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT C, BSTR* V) override { return Inner_->get_accValue(C, V); }
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT C, BSTR* V) override {
+    if (ListBox_ == nullptr || C.vt != VT_I4 || C.lVal != CHILDID_SELF) return Inner_->get_accValue(C, V);
+    if (V == nullptr) return E_POINTER;
+    // The first units of the text, read as far as they go (WM_GETTEXT leaves
+    // out a pair that does not fit).
+    *V = SysAllocStringLen(nullptr, static_cast<UINT>(ValueUnits));
+    if (*V == nullptr) return E_OUTOFMEMORY;
+    const auto Got = static_cast<UINT>(SendMessageW(ListBox_, WM_GETTEXT, ValueUnits + 1, reinterpret_cast<LPARAM>(*V)));
+    const BOOL Cut = SysReAllocStringLen(V, *V, Got);
+    (void)Cut;  // a shorter string always fits where it was
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT C, BSTR* D) override { return Inner_->get_accDescription(C, D); }
-  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT C, VARIANT* R) override { return Inner_->get_accRole(C, R); }
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT C, VARIANT* R) override {
+    if (ListBox_ == nullptr || C.vt != VT_I4 || C.lVal != CHILDID_SELF) return Inner_->get_accRole(C, R);
+    if (R == nullptr) return E_POINTER;
+    R->vt = VT_I4;
+    R->lVal = ROLE_SYSTEM_TEXT;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT C, VARIANT* S) override { return Inner_->get_accState(C, S); }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT C, BSTR* H) override { return Inner_->get_accHelp(C, H); }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* F, VARIANT C, LONG* T) override {
@@ -96,6 +119,7 @@ class TNamedAccessible final : public IAccessible {
  private:
   IAccessible* Inner_;
   std::wstring Name_;
+  HWND ListBox_;  // null for a system's box
   LONG References_ = 1;
 };
 
@@ -162,7 +186,7 @@ LRESULT forms::AccessibleObject(HWND Window, WPARAM W, LPARAM L) noexcept {
     IAccessible* Inner = nullptr;
     if (FAILED(CreateStdAccessibleObject(Window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&Inner))))
       return 0;
-    auto* Named = new TNamedAccessible(Inner, Found->second);
+    auto* Named = new TNamedAccessible(Inner, Found->second, ListBoxText(Window) != nullptr ? Window : nullptr);
     const LRESULT Result = LresultFromObject(IID_IAccessible, W, Named);
     Named->Release();
     return Result > 0 ? Result : 0;
@@ -172,3 +196,21 @@ LRESULT forms::AccessibleObject(HWND Window, WPARAM W, LPARAM L) noexcept {
 }
 
 void forms::ForgetAccessibleName(HWND Window) noexcept { Names().erase(Window); }
+
+void forms::MoveAccessibleName(HWND From, HWND To) noexcept {
+  try {
+    const auto Found = Names().find(From);
+    if (Found == Names().end()) return;
+    std::wstring Name = std::move(Found->second);
+    Names().erase(Found);
+    IAccPropServices* Services = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                   reinterpret_cast<void**>(&Services)))) {
+      Services->SetHwndPropStr(To, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME, Name.c_str());
+      Services->Release();
+    }
+    Names()[To] = std::move(Name);
+  } catch (...) {
+    // No name then: the box is still read, as the program's.
+  }
+}

@@ -1,6 +1,7 @@
-// TEdit: a single-line EDIT that scrolls sideways and holds the longest list the
+// TEdit: a single-line EDIT that scrolls sideways and holds the longest text the
 // system's control can (2^31 - 2 UTF-16 units); what it cannot hold it refuses
-// with EOutOfMemory and keeps the text it had.
+// with EOutOfMemory and keeps the text it had. Once it shows a list, the list
+// box of the program's own (ListBox.cpp) stands in its place.
 #include <string>
 
 #include "platform/forms/ListText.h"
@@ -18,6 +19,13 @@ TEdit::TEdit(TComponent* Owner) : TControl(Owner) {
 }
 
 std::string TEdit::Text() const {
+  if (ListBox_) {
+    try {
+      return forms::ListBoxText(forms::HwndOf(*this))->Table().Text();
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory();
+    }
+  }
   HWND Window = forms::HwndOf(*this);
   const int Length = GetWindowTextLengthW(Window);
   if (Length <= 0) return {};
@@ -28,6 +36,7 @@ std::string TEdit::Text() const {
 }
 
 void TEdit::SetText(std::string Value) {
+  if (ListBox_) return forms::SetListBoxText(forms::HwndOf(*this), Value);
   // Past the control's length the text is refused before it is converted (it
   // has no more UTF-16 units than bytes, so only a longer one is counted).
   if (Value.size() > forms::MaxEditUnits && forms::Utf16Length(Value) > forms::MaxEditUnits) throw EOutOfMemory();
@@ -54,6 +63,26 @@ bool TEdit::TakeFocus() {
 void TEdit::ApplyFont() { TControl::ApplyFont(); }
 
 void TEdit::SetList(std::shared_ptr<const forms::TListText> List) {
-  // The system's box takes the list's whole text.
-  SetText(List->Text(0, List->Length()));
+  if (!ListBox_) BecomeListBox();
+  forms::SetListBoxView(forms::HwndOf(*this), std::move(List));
+}
+
+void TEdit::BecomeListBox() {
+  HWND Old = forms::HwndOf(*this);
+  HWND Parent = GetParent(Old);
+  RECT Bounds{};
+  GetWindowRect(Old, &Bounds);
+  MapWindowPoints(HWND_DESKTOP, Parent, reinterpret_cast<POINT*>(&Bounds), 2);
+  HWND Box = forms::MakeListBox(*this, Parent, Bounds);
+  SendMessageW(Box, WM_SETFONT, SendMessageW(Old, WM_GETFONT, 0, 0), FALSE);
+  // In the EDIT's place among its siblings, as seen and as enabled.
+  SetWindowPos(Box, Old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (!IsWindowVisible(Old)) ShowWindow(Box, SW_HIDE);
+  EnableWindow(Box, IsWindowEnabled(Old));
+  const bool Focused = GetFocus() == Old;
+  forms::MoveAccessibleName(Old, Box);
+  Handle_ = Box;
+  ListBox_ = true;
+  DestroyWindow(Old);
+  if (Focused) SetFocus(Box);
 }

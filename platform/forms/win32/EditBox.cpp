@@ -67,10 +67,6 @@ class TEditWindowText final : public TEditText {
   TEditState& State_;
 };
 
-void ReportOutOfMemory(TEdit* Edit) {
-  Guarded(Edit, [] { throw EOutOfMemory(); });
-}
-
 // Runs the EDIT's own handling of a message that may change the text and
 // records what it changed. Without the memory for the record the change is
 // refused before it is made.
@@ -109,34 +105,6 @@ void Replay(TEditState& State, HWND Window, bool Undo) {
   }
 }
 
-// The clipboard's text up to its first line break, read no further than the
-// block the clipboard holds (nor past a terminating null), by the shared paste
-// rules. Empty when there is none.
-std::u16string ClipboardFirstLine(HWND Window) {
-  std::u16string Line;
-  // Another program may hold the clipboard for a moment: a few short tries.
-  bool Open = false;
-  for (int Try = 0; Try < 10 && !(Open = OpenClipboard(Window) != 0); ++Try) Sleep(10);
-  if (!Open) return {};
-  if (HANDLE Data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* Units = static_cast<const char16_t*>(GlobalLock(Data))) {
-      std::u16string_view Block(Units, GlobalSize(Data) / sizeof(char16_t));
-      Block = Block.substr(0, Block.find(u'\0'));
-      try {
-        Line.assign(FirstLine(Block));
-      } catch (...) {
-        GlobalUnlock(Data);
-        CloseClipboard();
-        throw;
-      }
-      GlobalUnlock(Data);
-    }
-  }
-  CloseClipboard();
-  RepairUtf16(Line);
-  return Line;
-}
-
 void Paste(TEditState& State, HWND Window) {
   std::u16string Line;
   try {
@@ -157,72 +125,16 @@ void Paste(TEditState& State, HWND Window) {
   State.History.Seal();
 }
 
-// The system's own menu of an edit box (its captions in the user's language,
-// from the system's library), with each item enabled as the box can act and
-// its Undo the shared history's: the EDIT's own menu would ask its single-step
-// undo buffer, which the history's steps leave empty.
-HMENU LoadEditMenu() {
-  HMODULE User = GetModuleHandleW(L"user32.dll");
-  HMENU Menu = User != nullptr ? LoadMenuW(User, L"EDITMENU") : nullptr;
-  if (Menu == nullptr && User != nullptr) Menu = LoadMenuW(User, MAKEINTRESOURCEW(1));
-  // Only a menu that is the edit box's (its Undo is there) is taken.
-  HMENU Found = Menu != nullptr ? GetSubMenu(Menu, 0) : nullptr;
-  if (Found != nullptr && GetMenuState(Found, EM_UNDO, MF_BYCOMMAND) != static_cast<UINT>(-1)) return Menu;
-  if (Menu != nullptr) DestroyMenu(Menu);
-  // A system without it still gets the same items.
-  Menu = CreateMenu();
-  HMENU Items = CreatePopupMenu();
-  if (Menu == nullptr || Items == nullptr) {
-    if (Items != nullptr) DestroyMenu(Items);
-    if (Menu != nullptr) DestroyMenu(Menu);
-    return nullptr;
-  }
-  AppendMenuW(Items, MF_STRING, EM_UNDO, L"&Undo");
-  AppendMenuW(Items, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(Items, MF_STRING, WM_CUT, L"Cu&t");
-  AppendMenuW(Items, MF_STRING, WM_COPY, L"&Copy");
-  AppendMenuW(Items, MF_STRING, WM_PASTE, L"&Paste");
-  AppendMenuW(Items, MF_STRING, WM_CLEAR, L"&Delete");
-  AppendMenuW(Items, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(Items, MF_STRING, EM_SETSEL, L"Select &All");
-  AppendMenuW(Menu, MF_POPUP, reinterpret_cast<UINT_PTR>(Items), L"");
-  return Menu;
-}
-
 void ShowEditMenu(TEditState& State, HWND Window, LPARAM At) {
-  HMENU Menu = LoadEditMenu();
-  if (Menu == nullptr) return;
-  HMENU Items = GetSubMenu(Menu, 0);
   DWORD From = 0, To = 0;
   SendMessageW(Window, EM_GETSEL, reinterpret_cast<WPARAM>(&From), reinterpret_cast<LPARAM>(&To));
-  const bool Selected = From != To, ReadOnly = (GetWindowLongW(Window, GWL_STYLE) & ES_READONLY) != 0;
   const DWORD Length = static_cast<DWORD>(GetWindowTextLengthW(Window));
-  const auto Enable = [Items](UINT Id, bool On) { EnableMenuItem(Items, Id, MF_BYCOMMAND | (On ? MF_ENABLED : MF_GRAYED)); };
-  // Items this box has no handling for (the system adds some for scripts and
-  // input methods) go, rather than stand there doing nothing.
-  for (int I = GetMenuItemCount(Items) - 1; I >= 0; --I) {
-    const UINT Id = GetMenuItemID(Items, I);
-    const bool Known = Id == EM_UNDO || Id == WM_CUT || Id == WM_COPY || Id == WM_PASTE || Id == WM_CLEAR ||
-                       Id == EM_SETSEL || (GetMenuState(Items, static_cast<UINT>(I), MF_BYPOSITION) & MF_SEPARATOR);
-    if (!Known) DeleteMenu(Items, static_cast<UINT>(I), MF_BYPOSITION);
-  }
-  Enable(EM_UNDO, !ReadOnly && State.History.CanUndo());
-  Enable(WM_CUT, !ReadOnly && Selected);
-  Enable(WM_COPY, Selected);
-  Enable(WM_PASTE, !ReadOnly && IsClipboardFormatAvailable(CF_UNICODETEXT));
-  Enable(WM_CLEAR, !ReadOnly && Selected);
-  Enable(EM_SETSEL, Length > 0 && !(From == 0 && To == Length));
-  POINT P{static_cast<short>(LOWORD(At)), static_cast<short>(HIWORD(At))};
-  if (At == -1) {  // from the keyboard: at the box's middle, as the system places it
-    RECT R{};
-    GetClientRect(Window, &R);
-    P = {(R.left + R.right) / 2, (R.top + R.bottom) / 2};
-    ClientToScreen(Window, &P);
-  }
-  SetFocus(Window);
-  const UINT Command = static_cast<UINT>(
-      TrackPopupMenu(Items, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, P.x, P.y, 0, Window, nullptr));
-  DestroyMenu(Menu);
+  TEditMenuState Can;
+  Can.ReadOnly = (GetWindowLongW(Window, GWL_STYLE) & ES_READONLY) != 0;
+  Can.Undo = State.History.CanUndo();
+  Can.Selected = From != To;
+  Can.SelectAll = Length > 0 && !(From == 0 && To == Length);
+  const UINT Command = TrackEditMenu(Window, At, Can);
   State.History.Seal();
   if (Command == EM_SETSEL) SendMessageW(Window, EM_SETSEL, 0, -1);
   else if (Command != 0) SendMessageW(Window, Command, 0, 0);
@@ -309,6 +221,10 @@ LRESULT CALLBACK EditProc(HWND Window, UINT Message, WPARAM W, LPARAM L, UINT_PT
 }
 
 }  // namespace
+
+void ReportOutOfMemory(TEdit* Edit) {
+  Guarded(Edit, [] { throw EOutOfMemory(); });
+}
 
 void TakeOverEditing(TEdit& Edit) {
   auto* State = new TEditState{&Edit, {}};

@@ -166,4 +166,126 @@ std::string AccessibleNameOf(const TEdit& Edit) {
   return Result;
 }
 
+namespace {
+
+template <class TRead>
+bool WithObject(const TEdit& Edit, const TRead& Read) {
+  IAccessible* Object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(HwndOf(Edit), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&Object))))
+    return false;
+  VARIANT Self;
+  Self.vt = VT_I4;
+  Self.lVal = CHILDID_SELF;
+  Read(*Object, Self);
+  Object->Release();
+  return true;
+}
+
+}  // namespace
+
+long AccessibleRoleOf(const TEdit& Edit) {
+  long Role = -1;
+  WithObject(Edit, [&](IAccessible& Object, VARIANT Self) {
+    VARIANT Got;
+    VariantInit(&Got);
+    if (Object.get_accRole(Self, &Got) == S_OK && Got.vt == VT_I4) Role = Got.lVal;
+    VariantClear(&Got);
+  });
+  return Role;
+}
+
+std::string AccessibleValueOf(const TEdit& Edit) {
+  std::string Result = "(no value)";
+  WithObject(Edit, [&](IAccessible& Object, VARIANT Self) {
+    BSTR Value = nullptr;
+    if (Object.get_accValue(Self, &Value) == S_OK && Value != nullptr)
+      Result = Narrow(std::wstring_view(Value, SysStringLen(Value)));
+    SysFreeString(Value);
+  });
+  return Result;
+}
+
+std::string WindowClassOf(const TControl& Control) {
+  wchar_t Class[64] = {};
+  GetClassNameW(HwndOf(Control), Class, 64);
+  return Narrow(Class);
+}
+
+void PressKey(TEdit& Edit, TEditKey Key, bool Shift, bool Control) {
+  static constexpr WPARAM Keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_DELETE, VK_INSERT};
+  BYTE State[256];
+  GetKeyboardState(State);
+  const BYTE Was[2] = {State[VK_SHIFT], State[VK_CONTROL]};
+  State[VK_SHIFT] = Shift ? 0x80 : 0;
+  State[VK_CONTROL] = Control ? 0x80 : 0;
+  SetKeyboardState(State);
+  SendMessageW(HwndOf(Edit), WM_KEYDOWN, Keys[static_cast<int>(Key)], 1);
+  State[VK_SHIFT] = Was[0];
+  State[VK_CONTROL] = Was[1];
+  SetKeyboardState(State);
+}
+
+void ClickAt(TEdit& Edit, int X, bool Double, bool Shift) {
+  BYTE State[256];
+  GetKeyboardState(State);
+  const BYTE Was = State[VK_SHIFT];
+  State[VK_SHIFT] = Shift ? 0x80 : 0;
+  SetKeyboardState(State);
+  HWND Window = HwndOf(Edit);
+  RECT R;
+  GetClientRect(Window, &R);
+  const LPARAM At = MAKELPARAM(X, R.bottom / 2);
+  SendMessageW(Window, Double ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, At);
+  SendMessageW(Window, WM_LBUTTONUP, 0, At);
+  State[VK_SHIFT] = Was;
+  SetKeyboardState(State);
+}
+
+void DragIn(TEdit& Edit, int From, int To) {
+  HWND Window = HwndOf(Edit);
+  RECT R;
+  GetClientRect(Window, &R);
+  SendMessageW(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(From, R.bottom / 2));
+  SendMessageW(Window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((From + To) / 2, R.bottom / 2));
+  SendMessageW(Window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(To, R.bottom / 2));
+  SendMessageW(Window, WM_LBUTTONUP, 0, MAKELPARAM(To, R.bottom / 2));
+}
+
+std::pair<size_t, size_t> SelectionOf(const TEdit& Edit) {
+  DWORD From = 0, To = 0;
+  SendMessageW(HwndOf(Edit), EM_GETSEL, reinterpret_cast<WPARAM>(&From), reinterpret_cast<LPARAM>(&To));
+  return {From, To};
+}
+
+void SetSelection(TEdit& Edit, int Start, int End) { SendMessageW(HwndOf(Edit), EM_SETSEL, Start, End); }
+
+size_t TextLengthOf(const TEdit& Edit) { return static_cast<size_t>(GetWindowTextLengthW(HwndOf(Edit))); }
+
+std::u16string TextUnitsOf(const TEdit& Edit, size_t Room) {
+  std::u16string Units(Room + 1, u'\0');
+  const int Got = GetWindowTextW(HwndOf(Edit), reinterpret_cast<wchar_t*>(Units.data()), static_cast<int>(Room + 1));
+  Units.resize(Got > 0 ? static_cast<size_t>(Got) : 0);
+  return Units;
+}
+
+void CopyFrom(TEdit& Edit) { SendMessageW(HwndOf(Edit), WM_COPY, 0, 0); }
+void CutFrom(TEdit& Edit) { SendMessageW(HwndOf(Edit), WM_CUT, 0, 0); }
+
+std::u16string ClipboardUnits() {
+  std::u16string Units;
+  if (!OpenClipboard(nullptr)) return u"(no clipboard)";
+  if (HANDLE Data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* Text = static_cast<const char16_t*>(GlobalLock(Data))) {
+      const std::u16string_view Block(Text, GlobalSize(Data) / sizeof(char16_t));
+      Units.assign(Block.substr(0, Block.find(u'\0')));
+      GlobalUnlock(Data);
+    }
+  } else {
+    Units = u"(empty)";
+  }
+  CloseClipboard();
+  return Units;
+}
+
 }  // namespace forms::testing

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/Forms.h"
@@ -59,7 +60,35 @@ struct TBoxSeen {
 // inside its loop.
 TBoxSeen CloseMessageBoxOf(const TForm& Owner, const std::function<void()>& Trigger);
 
-// The name a screen reader reads for the box, from its accessible object.
+// The name a screen reader reads for the box, from its accessible object, and
+// its role (the system's number) and value.
 std::string AccessibleNameOf(const TEdit& Edit);
+long AccessibleRoleOf(const TEdit& Edit);
+std::string AccessibleValueOf(const TEdit& Edit);
+constexpr long TextRole = 0x2A;  // an editable text's
+
+// The class of the window behind a control.
+std::string WindowClassOf(const TControl& Control);
+// The keys an edit box takes as keys, not characters, with the modifiers held.
+enum class TEditKey { Left, Right, Up, Down, Home, End, Delete, Insert };
+void PressKey(TEdit& Edit, TEditKey Key, bool Shift = false, bool Control = false);
+// A click (or double click) of the left button at X in the box's client area,
+// Shift held or not; the button is released after.
+void ClickAt(TEdit& Edit, int X, bool Double = false, bool Shift = false);
+// The left button pressed at From, the pointer moved to To, released there.
+void DragIn(TEdit& Edit, int From, int To);
+// The selection as the system counts it (UTF-16 units), through EM_GETSEL and
+// EM_SETSEL.
+std::pair<size_t, size_t> SelectionOf(const TEdit& Edit);
+void SetSelection(TEdit& Edit, int Start, int End);
+// The box's text as a reader asks for it: its length (WM_GETTEXTLENGTH) and
+// its first units, with room for Room of them (WM_GETTEXT).
+size_t TextLengthOf(const TEdit& Edit);
+std::u16string TextUnitsOf(const TEdit& Edit, size_t Room);
+// The menu's Copy and Cut; the clipboard's text as a program reads it (each
+// read renders a copy that was offered without its text).
+void CopyFrom(TEdit& Edit);
+void CutFrom(TEdit& Edit);
+std::u16string ClipboardUnits();
 
 }  // namespace forms::testing

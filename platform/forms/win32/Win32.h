@@ -6,10 +6,14 @@
 // After windows.h, whose types they use.
 #include <commctrl.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/forms/Backend.h"
+#include "platform/forms/ListEditText.h"
 #include "platform/rtl/System.h"
 
 namespace forms {
@@ -68,6 +72,49 @@ void ForgetAccessibleName(HWND Window) noexcept;
 // history, a paste's first line, refusals when memory runs out.
 void TakeOverEditing(TEdit& Edit);
 void ForgetHistory(TEdit& Edit) noexcept;
+
+void ReportOutOfMemory(TEdit* Edit);
+
+// The context menu of a box (EditMenu.cpp): what the box can do, and the
+// command chosen (EM_UNDO, WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, EM_SETSEL for
+// Select All), 0 for none. At is the message's point; -1 from the keyboard.
+struct TEditMenuState {
+  bool ReadOnly = false, Undo = false, Selected = false, SelectAll = false;
+};
+UINT TrackEditMenu(HWND Window, LPARAM At, const TEditMenuState& Can);
+
+// The clipboard (Clipboard.cpp): its text up to its first line break, by the
+// shared paste rules (empty when there is none), and a list box's copy, held
+// as the list's view or as the copied text until a program asks for it.
+std::u16string ClipboardFirstLine(HWND Window);
+struct TCopiedText {
+  std::shared_ptr<const TListText> View;
+  // In order: bytes From..From + Bytes of the view, or a text of its own
+  // (what the user typed or pasted into the list).
+  struct TPart {
+    uint64_t From = 0, Bytes = 0;
+    std::string Text;
+  };
+  std::vector<TPart> Parts;
+};
+// Puts Copied on the clipboard without its text, Owner's until another copy
+// replaces it (Held keeps it meanwhile); false when the clipboard cannot be had.
+bool OfferClipboard(HWND Owner, std::shared_ptr<const TCopiedText> Copied, std::shared_ptr<const TCopiedText>& Held);
+// The owner's answer to the clipboard's messages (the text rendered, or the
+// copy forgotten); true when Message was one of them.
+bool ClipboardMessage(HWND Owner, UINT Message, WPARAM W, std::shared_ptr<const TCopiedText>& Held) noexcept;
+
+// The list box (ListBox.cpp): a window of the program's own class for Edit,
+// at Bounds in Parent, that shows a list's view or any text with the user's
+// edits over it; EOutOfMemory when it cannot be made.
+HWND MakeListBox(TEdit& Edit, HWND Parent, const RECT& Bounds);
+// The text of a list box window; null for any other window.
+const TListEditText* ListBoxText(HWND Window) noexcept;
+// A text the program sets: the caret at the start, no history.
+void SetListBoxView(HWND Window, std::shared_ptr<const TListText> View);
+void SetListBoxText(HWND Window, std::string_view Text);
+// The box's name for a screen reader goes with it to its new window.
+void MoveAccessibleName(HWND From, HWND To) noexcept;
 
 // The largest text an edit box holds: 2^31 - 2 UTF-16 units.
 constexpr size_t MaxEditUnits = 0x7FFFFFFE;
