@@ -14,8 +14,8 @@
 #include "numbers/DrawnList.h"
 #include "numbers/Numbers.h"
 #include "platform/a11y/AccessibleText.h"
-#include "platform/forms/ListText.h"
-#include "platform/forms/PieceTable.h"
+#include "platform/forms/list/ListText.h"
+#include "platform/forms/list/PieceTable.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "numbers/DrawnList.h"
 #include "numbers/Numbers.h"
 #include "numbers/ValueRuns.h"
-#include "platform/forms/ListEditText.h"
-#include "platform/forms/ListText.h"
+#include "platform/forms/list/ListEditText.h"
+#include "platform/forms/list/ListText.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/SysUtils.h"
 

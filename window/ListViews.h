@@ -10,7 +10,7 @@
 #include <string>
 
 #include "numbers/DrawnList.h"
-#include "platform/forms/ListText.h"
+#include "platform/forms/list/ListText.h"
 
 // Prefix, then the drawn values' list; EOutOfMemory when it cannot be had.
 std::shared_ptr<const forms::TListText> DrawnListView(std::string Prefix, std::shared_ptr<const TDrawnList> Drawn);

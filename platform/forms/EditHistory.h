@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/forms/HeldText.h"
+#include "platform/forms/list/HeldText.h"
 
 namespace forms {
 

@@ -2,7 +2,7 @@
 // plain string (the path every other box takes): the same texts, selections
 // and steps under random edits, undos and redos; and an undo of a huge
 // deletion that holds pieces, not the text.
-#include "platform/forms/ListEditText.h"
+#include "platform/forms/list/ListEditText.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/ListText.h"
+#include "platform/forms/list/ListText.h"
 
 namespace forms_test {
 

@@ -1,6 +1,6 @@
 // The list text made for what is read: every range, element and index against
 // the text made whole the plain way.
-#include "platform/forms/ListText.h"
+#include "platform/forms/list/ListText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // pastes of any UTF-8, pieces put back as undo does), every read and offset
 // (bytes, characters, UTF-16 units) compared; a failure prints the seed and
 // the step.
-#include "platform/forms/PieceTable.h"
+#include "platform/forms/list/PieceTable.h"
 
 #include <gtest/gtest.h>
 

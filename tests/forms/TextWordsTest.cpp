@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/forms/TextWords.h"
-#include "platform/forms/VisibleText.h"
+#include "platform/forms/list/TextWords.h"
+#include "platform/forms/list/VisibleText.h"
 #include "tests/forms/ListFixture.h"
 
 namespace {

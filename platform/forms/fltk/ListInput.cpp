@@ -12,8 +12,8 @@
 #include <utility>
 #include <string>
 
-#include "platform/forms/TextWords.h"
-#include "platform/forms/VisibleText.h"
+#include "platform/forms/list/TextWords.h"
+#include "platform/forms/list/VisibleText.h"
 #include "platform/forms/fltk/EditGuard.h"
 #include "platform/forms/x11/X11Clipboard.h"
 #include "platform/rtl/SysUtils.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/forms/ListEditText.h"
+#include "platform/forms/list/ListEditText.h"
 #include "platform/forms/fltk/EditActions.h"
 
 namespace forms {

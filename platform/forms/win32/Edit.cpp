@@ -4,7 +4,7 @@
 // box of the program's own (ListBox.cpp) stands in its place.
 #include <string>
 
-#include "platform/forms/ListText.h"
+#include "platform/forms/list/ListText.h"
 #include "platform/forms/Utf8.h"
 #include "platform/forms/win32/Win32.h"
 

@@ -10,8 +10,8 @@
 #include <new>
 #include <string>
 
-#include "platform/forms/TextWords.h"
-#include "platform/forms/VisibleText.h"
+#include "platform/forms/list/TextWords.h"
+#include "platform/forms/list/VisibleText.h"
 #include "platform/forms/win32/Win32.h"
 
 namespace forms {

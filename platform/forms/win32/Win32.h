@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/forms/Backend.h"
-#include "platform/forms/ListEditText.h"
+#include "platform/forms/list/ListEditText.h"
 #include "platform/rtl/System.h"
 
 namespace forms {

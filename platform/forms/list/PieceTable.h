@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/forms/AddBuffer.h"
-#include "platform/forms/ListText.h"
+#include "platform/forms/list/AddBuffer.h"
+#include "platform/forms/list/ListText.h"
 
 namespace forms {
 

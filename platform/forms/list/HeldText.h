@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/forms/PieceTable.h"
+#include "platform/forms/list/PieceTable.h"
 
 namespace forms {
 

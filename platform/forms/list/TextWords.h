@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/forms/PieceTable.h"
+#include "platform/forms/list/PieceTable.h"
 
 namespace forms {
 

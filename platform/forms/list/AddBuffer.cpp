@@ -1,5 +1,5 @@
 // The text typed and pasted into a box: its chunks and its character index.
-#include "platform/forms/AddBuffer.h"
+#include "platform/forms/list/AddBuffer.h"
 
 #include <algorithm>
 #include <cstring>

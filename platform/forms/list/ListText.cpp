@@ -1,5 +1,5 @@
 // The list text made for the bytes that are read: blocks found through the index, values made again, text written.
-#include "platform/forms/ListText.h"
+#include "platform/forms/list/ListText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Word boundaries over a piece table: walks forward and back a piece of text at a time.
-#include "platform/forms/TextWords.h"
+#include "platform/forms/list/TextWords.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The index of a list text: checked, made in one pass, searched.
-#include "platform/forms/ListIndex.h"
+#include "platform/forms/list/ListIndex.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
 // A list box's text for its edits and history: edits and undo steps as pieces.
-#include "platform/forms/ListEditText.h"
+#include "platform/forms/list/ListEditText.h"
 
 #include <algorithm>
 #include <utility>

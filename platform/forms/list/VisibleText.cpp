@@ -1,5 +1,5 @@
 // The visible part of a one-line box's text: read a piece at a time and measured as it comes.
-#include "platform/forms/VisibleText.h"
+#include "platform/forms/list/VisibleText.h"
 
 #include <algorithm>
 

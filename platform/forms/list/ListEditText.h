@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/forms/EditHistory.h"
-#include "platform/forms/PieceTable.h"
+#include "platform/forms/list/PieceTable.h"
 
 namespace forms {
 

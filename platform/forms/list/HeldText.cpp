@@ -1,5 +1,5 @@
 // What an undo step holds: its size, cost and joining for both kinds.
-#include "platform/forms/HeldText.h"
+#include "platform/forms/list/HeldText.h"
 
 #include <stdexcept>
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/ListIndex.h"
+#include "platform/forms/list/ListIndex.h"
 
 namespace forms {
 

@@ -1,5 +1,5 @@
 // The piece table: its treap of pieces, edits, reads and offsets.
-#include "platform/forms/PieceTable.h"
+#include "platform/forms/list/PieceTable.h"
 
 #include <algorithm>
 #include <new>
