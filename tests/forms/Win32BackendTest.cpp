@@ -728,6 +728,8 @@ TEST_F(TWin32ListBoxTest, ARangeOfABoxThatWentSaysTheElementIsGone) {
   EXPECT_EQ(Range.Result(), forms::testing::ElementGone);
   Range.Select();
   EXPECT_EQ(Range.Result(), forms::testing::ElementGone);
+  EXPECT_FALSE(Range.Clone());
+  EXPECT_EQ(Range.Result(), forms::testing::ElementGone);
   EXPECT_EQ(Range.Offsets(), TOffsets(-1, -1));
 }
 

@@ -347,6 +347,8 @@ TRange* TRange::Same(ITextRangeProvider* Other) const {
 
 HRESULT TRange::Clone(ITextRangeProvider** Out) {
   if (Out == nullptr) return E_POINTER;
+  *Out = nullptr;
+  if (Owner_->Window() == nullptr) return ElementNotAvailable;
   *Out = new (std::nothrow) TRange(Owner_, Start_, End_);
   return *Out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
