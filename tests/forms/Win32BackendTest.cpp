@@ -11,6 +11,7 @@
 
 #include "numbers/Numbers.h"
 #include "platform/forms/win32/Testing.h"
+#include "window/ListViews.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -488,6 +489,248 @@ TEST_F(TWin32ListBoxTest, AReaderGetsAPrefixOfALongListAtTheCostOfThePrefix) {
   ClickButton(*Form->Button2);
   ASSERT_TRUE(Form->Edit3->IsListBox());
   EXPECT_EQ(TextUnitsOf(*Form->Edit3, 6), u"  99  ");
+}
+
+}  // namespace
+
+namespace {
+
+using forms::testing::TReaderRange;
+using forms::testing::TTextUnit;
+
+// A range of the box's text pattern from unit Start to End, made as a reader
+// makes one: the document's, its ends moved.
+TReaderRange RangeIn(const TEdit& Edit, int Start, int End) {
+  TReaderRange Range = TReaderRange::Document(Edit);
+  Range.MoveEndpoint(false, TTextUnit::Character, -0x7FFFFFFF);
+  Range.MoveEndpoint(true, TTextUnit::Character, -0x7FFFFFFF);
+  Range.MoveEndpoint(true, TTextUnit::Character, End);
+  Range.MoveEndpoint(false, TTextUnit::Character, Start);
+  return Range;
+}
+using TOffsets = std::pair<long long, long long>;
+
+// What a screen reader reads through UI Automation: the box as an edit box
+// under its row's name, a bounded value, and the list's text from its start.
+TEST_F(TWin32ListBoxTest, UIAutomationSeesAnEditBoxWithItsNameAndTheListsText) {
+  Form->Edit1->SetText("10000");
+  ClickButton(*Form->Button1);
+  TEdit& Edit = *Form->Edit2;
+  ASSERT_TRUE(Edit.TakeFocus());
+  const TReaderElement Seen = ReaderElementOf(Edit);
+  EXPECT_TRUE(Seen.Answered) << "WM_GETOBJECT for the root object gives the provider";
+  ASSERT_TRUE(Seen.Found);
+  EXPECT_EQ(Seen.Name, "forms_win32_test");
+  EXPECT_EQ(Seen.ControlType, 50004);  // an edit box
+  EXPECT_TRUE(Seen.Focusable);
+  EXPECT_TRUE(Seen.Focused);
+  EXPECT_TRUE(Seen.WindowIsTheBox);
+  EXPECT_TRUE(Seen.Hosted);
+  EXPECT_FALSE(Seen.ReadOnly);
+  EXPECT_EQ(Seen.Value, TextUnitsOf(Edit, 65534));
+  EXPECT_EQ(Seen.Value.size(), TextLengthOf(Edit));
+  TReaderRange Whole = TReaderRange::Document(Edit);
+  ASSERT_TRUE(Whole);
+  EXPECT_EQ(Whole.Text(100), TextUnitsOf(Edit, 100));
+  EXPECT_EQ(Whole.Offsets(), TOffsets(0, static_cast<long long>(TextLengthOf(Edit))));
+  EXPECT_EQ(Whole.ReadOnlyAttribute(), 0);
+  EXPECT_TRUE(Whole.AttributeNotSupported(40001));  // the animation style: none
+  EXPECT_FALSE(ReaderElementOf(*Form->Edit4).Found) << "a system's EDIT answers for itself";
+  // A word of the list is a number with the gap after it, as Ctrl+Right moves.
+  const std::u16string Head = TextUnitsOf(Edit, 200);
+  size_t At = 0;
+  for (int Number = 0; Number < 5; ++Number) {
+    At = Head.find_first_not_of(u' ', At);
+    if (Number < 4) At = Head.find(u' ', At);
+  }
+  TReaderRange Word = RangeIn(Edit, static_cast<int>(At) + 1, static_cast<int>(At) + 1);
+  Word.Expand(TTextUnit::Word);
+  EXPECT_EQ(Word.Offsets().first, static_cast<long long>(At));
+  const std::u16string Text = Word.Text(-1);
+  EXPECT_EQ(Numbers(std::string(Text.begin(), Text.end())), std::vector<int>{Elements[4]});
+  EXPECT_EQ(Text.back(), u' ');
+}
+
+// A read of any range is bounded: the largest list's whole range is billions
+// of units, and a reader asks for all with -1.
+TEST_F(TWin32ListBoxTest, AReadOfTheWholeTextIsBoundedAtAMillionElements) {
+  Form->Edit1->SetText("1000000");
+  ClickButton(*Form->Button1);
+  TEdit& Edit = *Form->Edit2;
+  TReaderRange Whole = TReaderRange::Document(Edit);
+  ASSERT_GT(TextLengthOf(Edit), 3000000u);
+  for (const int Most : {-1, 0x7FFFFFFF}) {
+    const std::u16string Text = Whole.Text(Most);
+    EXPECT_EQ(Whole.Result(), 0);
+    EXPECT_EQ(Text.size(), size_t{1} << 20);
+    EXPECT_EQ(Text.substr(0, 100), TextUnitsOf(Edit, 100));
+  }
+  EXPECT_EQ(Whole.Text(-2), u"");
+  EXPECT_NE(Whole.Result(), 0) << "no length below -1";
+  EXPECT_EQ(ReaderElementOf(Edit).Value.size(), 65534u);
+  // What is on screen: the list's start, and its place, measured as drawn.
+  TReaderRange Shown = TReaderRange::Visible(Edit);
+  const TOffsets Seen = Shown.Offsets();
+  EXPECT_EQ(Seen.first, 0);
+  EXPECT_GT(Seen.second, 50);
+  EXPECT_LT(Seen.second, 400);
+  const std::vector<double> Box = Whole.Rectangles();
+  ASSERT_EQ(Box.size(), 4u) << "one rectangle: the part on screen";
+  EXPECT_GT(Box[2], 500);
+  EXPECT_LE(Box[2], BoundsOf(Edit).Width);
+  EXPECT_GT(Box[3], 10);
+  EXPECT_EQ(Shown.Rectangles(), Box);
+  TReaderRange Far = RangeIn(Edit, 1000, 2000);
+  EXPECT_EQ(Far.Offsets(), TOffsets(1000, 2000));
+  EXPECT_TRUE(Far.Rectangles().empty()) << "off screen";
+  TReaderRange Caret = RangeIn(Edit, 5, 5);
+  EXPECT_EQ(Caret.Offsets(), TOffsets(5, 5));
+  EXPECT_TRUE(Caret.Rectangles().empty()) << "a caret's range";
+  // A point on the line gives the place a click there would.
+  EXPECT_EQ(TReaderRange::AtPoint(Edit, 1).Offsets(), TOffsets(0, 0));
+  const long long Right = TReaderRange::AtPoint(Edit, BoundsOf(Edit).Width - 6).Offsets().first;
+  EXPECT_GT(Right, Seen.second - 5);
+  EXPECT_LE(Right, Seen.second);
+  // Brought into view: the end of the list, the caret left where it was.
+  TReaderRange End = RangeIn(Edit, 0, 0);
+  EXPECT_EQ(End.MoveEndpoint(false, TTextUnit::Document, 1), 1);
+  EXPECT_EQ(End.Offsets().first, static_cast<long long>(TextLengthOf(Edit)));
+  End.ScrollIntoView(true);
+  EXPECT_EQ(TReaderRange::Visible(Edit).Offsets().second, static_cast<long long>(TextLengthOf(Edit)));
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{0}, size_t{0}));
+}
+
+TEST_F(TWin32ListBoxTest, RangesExpandAndMoveByCharactersWordsAndTheLine) {
+  // "12 345 6": words (with their gaps) 0-3, 3-7, 7-8.
+  const struct {
+    int Start, End;
+    TTextUnit Unit;
+    TOffsets Expanded;
+  } Expansions[] = {
+      {4, 4, TTextUnit::Word, {3, 7}},      {2, 2, TTextUnit::Word, {0, 3}},      {0, 5, TTextUnit::Word, {0, 3}},
+      {7, 7, TTextUnit::Word, {7, 8}},      {8, 8, TTextUnit::Word, {8, 8}},      {4, 4, TTextUnit::Character, {4, 5}},
+      {1, 6, TTextUnit::Character, {1, 2}}, {4, 4, TTextUnit::Line, {0, 8}},      {4, 4, TTextUnit::Paragraph, {0, 8}},
+      {4, 4, TTextUnit::Document, {0, 8}},  {4, 4, TTextUnit::Format, {0, 8}},
+  };
+  TEdit& Edit = Box("12 345 6");
+  for (const auto& Case : Expansions) {
+    TReaderRange Range = RangeIn(Edit, Case.Start, Case.End);
+    Range.Expand(Case.Unit);
+    EXPECT_EQ(Range.Offsets(), Case.Expanded) << Case.Start << "-" << Case.End << " unit " << int(Case.Unit);
+  }
+  const struct {
+    int Start, End;
+    TTextUnit Unit;
+    int Count, Moved;
+    TOffsets After;
+  } Moves[] = {
+      {0, 0, TTextUnit::Word, 1, 1, {3, 3}},  // a caret stays a caret
+      {3, 3, TTextUnit::Word, 5, 2, {8, 8}},
+      {0, 3, TTextUnit::Word, 1, 1, {3, 7}},  // a range stays a whole unit
+      {3, 7, TTextUnit::Word, 10, 1, {7, 8}},
+      {3, 7, TTextUnit::Word, -10, -1, {0, 3}},
+      {4, 6, TTextUnit::Word, 0x7FFFFFFF, 1, {7, 8}},
+      {0, 1, TTextUnit::Character, 3, 3, {3, 4}},
+      {3, 4, TTextUnit::Character, 0x7FFFFFFF, 4, {7, 8}},
+      {3, 4, TTextUnit::Character, -0x7FFFFFFF - 1, -3, {0, 1}},
+      {5, 5, TTextUnit::Character, -2, -2, {3, 3}},
+      {4, 4, TTextUnit::Line, 1, 1, {8, 8}},
+      {0, 8, TTextUnit::Document, 1, 0, {0, 8}},
+      {2, 2, TTextUnit::Word, 0, 0, {2, 2}},
+  };
+  for (const auto& Case : Moves) {
+    TReaderRange Range = RangeIn(Edit, Case.Start, Case.End);
+    SCOPED_TRACE(std::to_string(Case.Start) + "-" + std::to_string(Case.End) + " unit " + std::to_string(int(Case.Unit)) +
+                 " by " + std::to_string(Case.Count));
+    EXPECT_EQ(Range.Move(Case.Unit, Case.Count), Case.Moved);
+    EXPECT_EQ(Range.Offsets(), Case.After);
+  }
+  // An end moved past the other takes it along; one range's end to another's.
+  TReaderRange Range = RangeIn(Edit, 0, 8);
+  EXPECT_EQ(Range.MoveEndpoint(true, TTextUnit::Word, -1), -1);
+  EXPECT_EQ(Range.Offsets(), TOffsets(0, 7));
+  EXPECT_EQ(Range.MoveEndpoint(false, TTextUnit::Character, 100), 8);
+  EXPECT_EQ(Range.Offsets(), TOffsets(8, 8));
+  TReaderRange Other = RangeIn(Edit, 3, 7);
+  Range.MoveEndpointTo(false, Other, false);
+  EXPECT_EQ(Range.Offsets(), TOffsets(3, 8));
+  Range.MoveEndpointTo(true, Other, true);
+  EXPECT_EQ(Range.Text(-1), u"345 ");
+  EXPECT_TRUE(Range.Equals(Other));
+  TReaderRange Copy = Range.Clone();
+  Copy.Move(TTextUnit::Word, 1);
+  EXPECT_FALSE(Copy.Equals(Range));
+  EXPECT_EQ(Range.Offsets(), TOffsets(3, 7)) << "a clone is a range of its own";
+  // A character is a pair's two units.
+  TEdit& Pairs = Box("\xF0\x9F\x98\x80" "a\xC5\xBD");
+  TReaderRange Pair = RangeIn(Pairs, 0, 0);
+  EXPECT_EQ(Pair.Move(TTextUnit::Character, 1), 1);
+  EXPECT_EQ(Pair.Offsets(), TOffsets(2, 2));
+  Pair = RangeIn(Pairs, 0, 1);
+  Pair.Expand(TTextUnit::Character);
+  EXPECT_EQ(Pair.Text(-1), u"\xD83D\xDE00");
+  EXPECT_EQ(Pair.Text(1), u"") << "half a pair is not read";
+}
+
+// The text pattern's selection is the box's, both ways.
+TEST_F(TWin32ListBoxTest, ASelectedRangeIsTheBoxsSelectionAndKeysMoveIt) {
+  TEdit& Edit = Box("12 345 6");
+  TReaderRange Word = RangeIn(Edit, 4, 4);
+  Word.Expand(TTextUnit::Word);
+  Word.Select();
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{3}, size_t{7}));
+  EXPECT_EQ(TReaderRange::Selection(Edit).Offsets(), TOffsets(3, 7));
+  PressKey(Edit, TEditKey::Right, true);  // Shift: the caret at the range's end goes on
+  EXPECT_EQ(TReaderRange::Selection(Edit).Offsets(), TOffsets(3, 8));
+  PressKey(Edit, TEditKey::Left, false, true);
+  EXPECT_EQ(TReaderRange::Selection(Edit).Offsets(), TOffsets(7, 7));
+  TypeInto(Edit, u"9");
+  EXPECT_EQ(TReaderRange::Selection(Edit).Offsets(), TOffsets(8, 8));
+  EXPECT_EQ(TReaderRange::Document(Edit).Text(-1), u"12 345 96");
+  // The value pattern sets the text as the program does.
+  EXPECT_EQ(SetReaderValue(Edit, u"7 \x017D"), 0);
+  EXPECT_EQ(Edit.Text(), "7 \xC5\xBD");
+  EXPECT_EQ(ReaderElementOf(Edit).Value, u"7 \x017D");
+}
+
+// A range kept while the text changes reads the text as it is: clamped to
+// it, never past its end.
+TEST_F(TWin32ListBoxTest, RangesKeptOverAnEditAreClampedToTheText) {
+  TEdit& Edit = Box("12 345 6");
+  TReaderRange Whole = TReaderRange::Document(Edit);
+  TReaderRange Tail = RangeIn(Edit, 3, 8);
+  Edit.SetText("12");
+  EXPECT_EQ(Whole.Offsets(), TOffsets(0, 2));
+  EXPECT_EQ(Whole.Text(-1), u"12");
+  EXPECT_EQ(Tail.Offsets(), TOffsets(2, 2));
+  EXPECT_EQ(Tail.Text(-1), u"");
+  EXPECT_EQ(Tail.Move(TTextUnit::Character, -1), -1);
+  EXPECT_EQ(Tail.Offsets(), TOffsets(1, 1));
+  Tail.Select();
+  EXPECT_EQ(SelectionOf(Edit), std::make_pair(size_t{1}, size_t{1}));
+  SetSelection(Edit, 0, -1);
+  TypeInto(Edit, u"\x08");
+  EXPECT_EQ(Whole.Text(-1), u"");
+  EXPECT_TRUE(Whole.Rectangles().empty());
+}
+
+// A box that goes takes its provider with it: what a reader still holds
+// says the element is gone.
+TEST_F(TWin32ListBoxTest, ARangeOfABoxThatWentSaysTheElementIsGone) {
+  auto* Lone = new TEdit(nullptr);
+  const std::vector<int32_t> Sorted{5, 3};
+  Lone->SetList(SortedListView(Sorted));
+  TReaderRange Range = TReaderRange::Document(*Lone);
+  ASSERT_TRUE(Range);
+  EXPECT_EQ(Range.Text(-1), u"  5  3");
+  delete Lone;
+  EXPECT_EQ(Range.Text(-1), u"");
+  EXPECT_EQ(Range.Result(), forms::testing::ElementGone);
+  Range.Select();
+  EXPECT_EQ(Range.Result(), forms::testing::ElementGone);
+  EXPECT_FALSE(Range.Clone());
+  EXPECT_EQ(Range.Result(), forms::testing::ElementGone);
+  EXPECT_EQ(Range.Offsets(), TOffsets(-1, -1));
 }
 
 }  // namespace

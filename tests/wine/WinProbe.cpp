@@ -2,7 +2,7 @@
 // from outside, as a screen reader does: each top-level window's title, class,
 // process, place and focused control, its controls' classes, texts, places and styles, their
 // accessible names, and a popup menu's items. Prints one JSON array.
-//   winprobe.exe [--text-limit N] [TITLE]   the visible top-level windows (only
+//   winprobe.exe [--text-limit N] [--automation] [TITLE]   the visible top-level windows (only
 //                          those titled TITLE), each text cut to its first N units
 //   winprobe.exe [--text-limit N] --clipboard   the clipboard's text and length
 #include <windows.h>
@@ -138,6 +138,47 @@ std::string Rect(const RECT& R) {
          ", " + std::to_string(R.bottom - R.top) + "]";
 }
 
+// UI Automation's client side, as a screen reader reads an element, by the
+// system library's node calls, found at run time. Wine 8 has no client object
+// (its DllGetClassObject is not implemented) and its pattern calls
+// (UiaGetPatternProvider, TextPattern_*, TextRange_*) are stubs that end the
+// caller, UiaHasServerSideProvider too: what it reads is whether the window
+// answers UI Automation's request for its root object with a provider of its
+// own, and the element's name and control type.
+DECLARE_HANDLE(HUIANODE);
+
+template <class TCall>
+TCall Find(const char* Name) {
+  static HMODULE Core = LoadLibraryW(L"uiautomationcore.dll");
+  return Core != nullptr ? reinterpret_cast<TCall>(reinterpret_cast<void*>(GetProcAddress(Core, Name))) : nullptr;
+}
+
+std::string Automation(HWND Window) {
+  const auto NodeFromHandle = Find<HRESULT(WINAPI*)(HWND, HUIANODE*)>("UiaNodeFromHandle");
+  const auto GetPropertyValue = Find<HRESULT(WINAPI*)(HUIANODE, int, VARIANT*)>("UiaGetPropertyValue");
+  const auto NodeRelease = Find<BOOL(WINAPI*)(HUIANODE)>("UiaNodeRelease");
+  if (NodeFromHandle == nullptr || GetPropertyValue == nullptr) return "null";
+  constexpr LPARAM RootObjectId = -25;
+  DWORD_PTR Answer = 0;
+  const bool Answered = SendMessageTimeoutW(Window, WM_GETOBJECT, 0, RootObjectId, SMTO_ABORTIFHUNG, 5000, &Answer) != 0;
+  std::string Out = std::string("{\"server_side\": ") + (Answered && Answer != 0 ? "true" : "false");
+  HUIANODE Node = nullptr;
+  if (FAILED(NodeFromHandle(Window, &Node)) || Node == nullptr) return Out + "}";
+  VARIANT Value;
+  VariantInit(&Value);
+  if (SUCCEEDED(GetPropertyValue(Node, 30005, &Value)) && Value.vt == VT_BSTR)  // the name
+    Out += ", \"name\": " + Json(std::wstring(Value.bstrVal, SysStringLen(Value.bstrVal)));
+  VariantClear(&Value);
+  if (SUCCEEDED(GetPropertyValue(Node, 30003, &Value)) && Value.vt == VT_I4)  // the control type
+    Out += ", \"type\": " + std::to_string(Value.lVal);
+  VariantClear(&Value);
+  if (NodeRelease != nullptr) NodeRelease(Node);
+  return Out + "}";
+}
+
+// Whether to read list boxes through UI Automation too (--automation).
+bool Automate = false;
+
 // A popup menu's item texts, through the menu window's own message.
 std::string MenuItems(HWND Window) {
   const auto Menu = reinterpret_cast<HMENU>(SendMessageW(Window, MN_GETHMENU, 0, 0));
@@ -207,7 +248,8 @@ std::string Describe(HWND Window) {
            ", \"style\": " + std::to_string(GetWindowLongW(Child, GWL_STYLE)) +
            ", \"visible\": " + (IsWindowVisible(Child) ? "true" : "false") +
            ", \"length\": " + std::to_string(TextLength(Child)) +
-           ", \"name\": " + AccessibleName(Child) + ", \"role\": " + std::to_string(AccessibleRole(Child)) + "}";
+           ", \"name\": " + AccessibleName(Child) + ", \"role\": " + std::to_string(AccessibleRole(Child)) +
+           (Automate && ClassOf(Child) == L"TListEdit" ? ", \"automation\": " + Automation(Child) : std::string()) + "}";
   }
   return Out + "]}";
 }
@@ -231,6 +273,10 @@ int wmain(int Count, wchar_t** Args) {
   if (Arg + 1 < Count && std::wstring(Args[Arg]) == L"--text-limit") {
     TextLimit = static_cast<size_t>(wcstoull(Args[Arg + 1], nullptr, 10));
     Arg += 2;
+  }
+  if (Arg < Count && std::wstring(Args[Arg]) == L"--automation") {
+    Automate = true;
+    ++Arg;
   }
   if (Arg < Count && std::wstring(Args[Arg]) == L"--clipboard") {
     const std::string Out = Clipboard();

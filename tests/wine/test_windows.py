@@ -29,6 +29,7 @@ SS_ICON = 0x3
 # The list boxes' window class, and the role a screen reader hears for an edit box.
 LIST_BOX_CLASS = "TListEdit"
 ROLE_SYSTEM_TEXT = 0x2A
+UIA_EDIT_CONTROL = 50004
 
 
 class WineProgramTest(test_e2e.ProgramTest):
@@ -216,6 +217,14 @@ class ListBoxTest(test_e2e.ProgramSteps, unittest.TestCase):
                          (LIST_BOX_CLASS, NAMES["Edit3"], ROLE_SYSTEM_TEXT))
         self.assertEqual(parse_list(sorted_box["text"], leading=2), sorted(drawn, reverse=True))
         self.assertEqual(parse_list(self.niz.control("Edit2", form)["text"], leading=3), drawn)
+
+    def test_ui_automation_finds_the_list_boxes_own_provider(self):
+        """What wine's UI Automation client reads of a list box from another
+        process: the box's own provider (wine 8 reads no text pattern)."""
+        self.create("10000")
+        self.niz.sync()
+        box = self.niz.control("Edit2", self.niz.form(automation=True))
+        self.assertEqual(box["automation"], {"server_side": True, "name": NAMES["Edit2"], "type": UIA_EDIT_CONTROL})
 
     def test_a_million_elements_show_their_start_and_copy_out_whole(self):
         self.create("1000000")

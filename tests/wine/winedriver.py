@@ -25,11 +25,12 @@ def wine(*args, timeout=60, env=None):
                           timeout=timeout, env=env, check=True).stdout
 
 
-def probe(title=None, limit=None):
+def probe(title=None, limit=None, automation=False):
     """The visible top-level windows of the prefix (those titled `title`), each
     with its controls, as winprobe.exe reads them (each text cut to its first
-    `limit` units)."""
-    args = (["--text-limit", limit] if limit is not None else []) + ([title] if title is not None else [])
+    `limit` units; with `automation`, list boxes also as UI Automation reads them)."""
+    args = ((["--text-limit", limit] if limit is not None else []) + (["--automation"] if automation else [])
+            + ([title] if title is not None else []))
     return json.loads(wine(PROBE, *args))
 
 
@@ -76,8 +77,8 @@ class WineNiz(nizdriver.Niz):
         wait_for(self.has_the_keyboard, what="the program to have the keyboard")
         nizdriver.xdo("type", "--delay", "2", "--", text)
 
-    def form(self, limit=None):
-        forms = [w for w in probe("Form1", limit) if w["class"] != MESSAGE_BOX_CLASS]
+    def form(self, limit=None, automation=False):
+        forms = [w for w in probe("Form1", limit, automation) if w["class"] != MESSAGE_BOX_CLASS]
         assert len(forms) == 1, forms
         return forms[0]
 

@@ -25,10 +25,6 @@ std::map<HWND, std::wstring>& Names() {
   return *ByWindow;
 }
 
-// A screen reader reads this much of a list box's value: a list can hold
-// billions of characters, and the value is made for each request.
-constexpr size_t ValueUnits = 65534;
-
 // The system's object for a box, but with the box's name; for a list box,
 // which the system knows nothing of, also an edit box's role and value.
 class TNamedAccessible final : public IAccessible {
@@ -78,9 +74,9 @@ class TNamedAccessible final : public IAccessible {
     if (V == nullptr) return E_POINTER;
     // The first units of the text, read as far as they go (WM_GETTEXT leaves
     // out a pair that does not fit).
-    *V = SysAllocStringLen(nullptr, static_cast<UINT>(ValueUnits));
+    *V = SysAllocStringLen(nullptr, static_cast<UINT>(forms::ValueUnits));
     if (*V == nullptr) return E_OUTOFMEMORY;
-    const auto Got = static_cast<UINT>(SendMessageW(ListBox_, WM_GETTEXT, ValueUnits + 1, reinterpret_cast<LPARAM>(*V)));
+    const auto Got = static_cast<UINT>(SendMessageW(ListBox_, WM_GETTEXT, forms::ValueUnits + 1, reinterpret_cast<LPARAM>(*V)));
     const BOOL Cut = SysReAllocStringLen(V, *V, Got);
     (void)Cut;  // a shorter string always fits where it was
     return S_OK;
@@ -196,6 +192,11 @@ LRESULT forms::AccessibleObject(HWND Window, WPARAM W, LPARAM L) noexcept {
 }
 
 void forms::ForgetAccessibleName(HWND Window) noexcept { Names().erase(Window); }
+
+std::wstring forms::EditBoxName(HWND Window) {
+  const auto Found = Names().find(Window);
+  return Found != Names().end() ? Found->second : std::wstring();
+}
 
 void forms::MoveAccessibleName(HWND From, HWND To) noexcept {
   try {

@@ -125,19 +125,24 @@ struct TBox {
   // The first shown byte moved so that the caret is on screen, and the
   // system's caret put there.
   void ShowCaret() {
-    const uint64_t Caret = Text.Caret();
+    Reveal(Text.Caret());
+    if (GetFocus() == Window) SetCaretPos(XOf(Text.Caret()), TextTop());
+  }
+  // The first shown byte moved so that Byte is on screen: at the left edge
+  // when it was before it, else at the right edge.
+  void Reveal(uint64_t Byte) {
     const double Width = TextWidth();
-    if (Caret < Scroll) {
-      Scroll = Caret;
+    if (Byte < Scroll) {
+      Scroll = Byte;
     } else {
-      // Every character is a pixel wide or more: a caret further than the
+      // Every character is a pixel wide or more: a byte further than the
       // box's width in bytes from the first shown one is off screen, and
       // nothing past it needs measuring.
       const auto Reach = static_cast<uint64_t>(Width) + 8;
-      if (Caret - Scroll > Reach || Measure(Table().Text(Scroll, Caret)) > Width) {
-        // The caret at the right edge: the characters before it that fit.
-        const uint64_t Start = Caret > Reach ? Table().ByteOf(Table().CharOf(Caret - Reach)) : 0;
-        const std::string Before = Table().Text(Start, Caret);
+      if (Byte - Scroll > Reach || Measure(Table().Text(Scroll, Byte)) > Width) {
+        // Byte at the right edge: the characters before it that fit.
+        const uint64_t Start = Byte > Reach ? Table().ByteOf(Table().CharOf(Byte - Reach)) : 0;
+        const std::string Before = Table().Text(Start, Byte);
         double Shown = Measure(Before);
         size_t At = 0;
         while (Shown > Width && At < Before.size()) {
@@ -149,7 +154,6 @@ struct TBox {
         Scroll = Start + At;
       }
     }
-    if (GetFocus() == Window) SetCaretPos(XOf(Caret), TextTop());
   }
 
   void Changed(bool Text) {
@@ -158,6 +162,7 @@ struct TBox {
     // A screen reader hears of the change as of an EDIT's.
     if (Text) NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, Window, OBJID_CLIENT, CHILDID_SELF);
     if (GetFocus() == Window) NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, Window, OBJID_CARET, CHILDID_SELF);
+    ListAutomationChanged(Window, Text);
   }
 
   void Select(uint64_t Anchor, uint64_t Caret) {
@@ -367,14 +372,16 @@ struct TBox {
     EndPaint(Window, &Paint);
   }
 
-  // Up to Room units of the text from its start into Out, with a null after:
-  // a reader gets what it asked for, at the cost of what it asked for.
-  size_t CopyUnits(wchar_t* Out, size_t Room) const {
-    const uint64_t Units = std::min<uint64_t>(Room, Table().Units());
+  // Up to Room units of the text from unit From on into Out, with a null
+  // after: a reader gets what it asked for, at the cost of what it asked for.
+  size_t CopyUnits(uint64_t FromUnit, wchar_t* Out, size_t Room) const {
+    const uint64_t Units = Table().Units();
+    FromUnit = std::min(FromUnit, Units);
     // A pair that does not fit whole is left out.
-    const uint64_t Bytes = Table().ByteOfUnit(Units);
+    const uint64_t From = Table().ByteOfUnit(FromUnit);
+    const uint64_t Bytes = Table().ByteOfUnit(FromUnit + std::min<uint64_t>(Room, Units - FromUnit));
     size_t Written = 0;
-    for (uint64_t At = 0; At < Bytes;) {
+    for (uint64_t At = From; At < Bytes;) {
       const std::string Piece = TextFrom(Table(), At, std::min(Stretch, Bytes - At));
       if (Piece.empty()) break;
       // A piece makes no more units than bytes; the room past it is not the call's.
@@ -523,7 +530,7 @@ struct TBox {
       case WM_GETTEXTLENGTH: return static_cast<LRESULT>(std::min<uint64_t>(Table().Units(), 0x7FFFFFFF));
       case WM_GETTEXT:
         if (W == 0 || L == 0) return 0;
-        return static_cast<LRESULT>(CopyUnits(reinterpret_cast<wchar_t*>(L), static_cast<size_t>(W) - 1));
+        return static_cast<LRESULT>(CopyUnits(0, reinterpret_cast<wchar_t*>(L), static_cast<size_t>(W) - 1));
       case WM_SETTEXT: {
         try {
           Text.SetText(L != 0 ? Narrow(reinterpret_cast<const wchar_t*>(L)) : std::string());
@@ -536,6 +543,8 @@ struct TBox {
         return TRUE;
       }
       case WM_GETOBJECT:
+        // UI Automation's clients ask for the text pattern, MSAA's for the object.
+        if (const LRESULT Provider = ListAutomationObject(Window, W, L)) return Provider;
         if (const LRESULT Object = AccessibleObject(Window, W, L)) return Object;
         break;
     }
@@ -551,7 +560,10 @@ TBox* BoxOf(HWND Window) noexcept {
 
 LRESULT CALLBACK ListBoxProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   auto* Box = reinterpret_cast<TBox*>(GetWindowLongPtrW(Window, 0));
+  // A screen reader's provider lets the box go with its window.
+  if (Message == WM_DESTROY) ListAutomationGone(Window);
   if (Message == WM_NCDESTROY) {
+    ListAutomationGone(Window);
     ForgetAccessibleName(Window);
     SetWindowLongPtrW(Window, 0, 0);
     delete Box;
@@ -629,6 +641,56 @@ void SetListBoxText(HWND Window, std::string_view Text) {
   Box->Text.Select(0, 0);
   Box->Scroll = 0;
   Box->Changed(true);
+}
+
+// What the text pattern asks of a box (ListAutomation.cpp).
+
+bool ListBoxShown(HWND Window, TListBoxShown& Shown) {
+  const TBox* Box = BoxOf(Window);
+  if (Box == nullptr) return false;
+  Shown.First = Box->Scroll;
+  Shown.End = Box->Scroll + VisibleText(Box->Table(), Box->Scroll, Box->TextWidth(), Box->Measuring()).Text.size();
+  Shown.Top = Box->TextTop();
+  Shown.Height = Box->LineHeight;
+  Shown.Right = Margin + Box->TextWidth();
+  return true;
+}
+
+int ListBoxXOf(HWND Window, uint64_t Byte) {
+  const TBox* Box = BoxOf(Window);
+  return Box != nullptr ? Box->XOf(Byte) : 0;
+}
+
+uint64_t ListBoxByteAt(HWND Window, int X) {
+  const TBox* Box = BoxOf(Window);
+  return Box != nullptr ? Box->ByteAt(X) : 0;
+}
+
+void ListBoxSelect(HWND Window, uint64_t Anchor, uint64_t Caret) {
+  if (TBox* Box = BoxOf(Window)) Box->Select(std::min(Anchor, Box->Length()), std::min(Caret, Box->Length()));
+}
+
+void ListBoxReveal(HWND Window, uint64_t Byte) {
+  TBox* Box = BoxOf(Window);
+  if (Box == nullptr) return;
+  Box->Reveal(std::min(Byte, Box->Length()));
+  // The caret stays where it is in the text: off the box while off screen.
+  if (GetFocus() == Window) {
+    TListBoxShown Shown;
+    ListBoxShown(Window, Shown);
+    const uint64_t Caret = Box->Text.Caret();
+    SetCaretPos(Caret >= Shown.First && Caret <= Shown.End ? Box->XOf(Caret) : -2 * Box->LineHeight, Box->TextTop());
+  }
+  InvalidateRect(Window, nullptr, FALSE);
+}
+
+size_t ListBoxUnits(HWND Window, uint64_t FromUnit, wchar_t* Out, size_t Room) {
+  const TBox* Box = BoxOf(Window);
+  if (Box == nullptr) {
+    Out[0] = L'\0';
+    return 0;
+  }
+  return Box->CopyUnits(FromUnit, Out, Room);
 }
 
 }  // namespace forms

@@ -3,6 +3,7 @@
 
 #include <oleacc.h>
 
+#include "platform/forms/win32/Automation.h"
 #include "platform/forms/win32/Win32.h"
 
 namespace forms::testing {
@@ -286,6 +287,217 @@ std::u16string ClipboardUnits() {
   }
   CloseClipboard();
   return Units;
+}
+
+namespace {
+
+using namespace forms::automation;
+
+template <class TInterface>
+TInterface* ProviderAs(const TEdit& Edit, const IID& Id) {
+  auto* Provider = static_cast<IUnknown*>(ListAutomationProvider(HwndOf(Edit)));
+  if (Provider == nullptr) return nullptr;
+  TInterface* Out = nullptr;
+  if (FAILED(Provider->QueryInterface(Id, reinterpret_cast<void**>(&Out)))) Out = nullptr;
+  Provider->Release();
+  return Out;
+}
+
+std::u16string Units(BSTR Text) {
+  std::u16string Result(reinterpret_cast<const char16_t*>(Text), Text != nullptr ? SysStringLen(Text) : 0);
+  SysFreeString(Text);
+  return Result;
+}
+
+ITextRangeProvider* Provided(ITextRangeProvider* Range) { return Range; }
+
+// The first range of an array of them, a reference of the caller's.
+ITextRangeProvider* First(SAFEARRAY* Ranges) {
+  ITextRangeProvider* Range = nullptr;
+  LONG I = 0;
+  IUnknown* Item = nullptr;
+  if (Ranges != nullptr && Ranges->rgsabound[0].cElements > 0 && SUCCEEDED(SafeArrayGetElement(Ranges, &I, &Item))) {
+    Item->QueryInterface(IID_ITextRangeProvider, reinterpret_cast<void**>(&Range));
+    Item->Release();
+  }
+  if (Ranges != nullptr) SafeArrayDestroy(Ranges);
+  return Range;
+}
+
+ITextRangeProvider* RangeOf(const TEdit& Edit, int Which, int X) {
+  ITextProvider* Text = ProviderAs<ITextProvider>(Edit, IID_ITextProvider);
+  if (Text == nullptr) return nullptr;
+  ITextRangeProvider* Range = nullptr;
+  SAFEARRAY* Ranges = nullptr;
+  if (Which == 0) Text->get_DocumentRange(&Range);
+  if (Which == 1 && SUCCEEDED(Text->GetSelection(&Ranges))) Range = First(Ranges);
+  if (Which == 2 && SUCCEEDED(Text->GetVisibleRanges(&Ranges))) Range = First(Ranges);
+  if (Which == 3) {
+    RECT Client;
+    GetClientRect(HwndOf(Edit), &Client);
+    POINT At{X, Client.bottom / 2};
+    ClientToScreen(HwndOf(Edit), &At);
+    Text->RangeFromPoint(TPoint{double(At.x), double(At.y)}, &Range);
+  }
+  Text->Release();
+  return Provided(Range);
+}
+
+ITextRangeProvider* Of(void* Range) { return static_cast<ITextRangeProvider*>(Range); }
+
+}  // namespace
+
+TReaderElement ReaderElementOf(const TEdit& Edit) {
+  TReaderElement Seen;
+  Seen.Answered = SendMessageW(HwndOf(Edit), WM_GETOBJECT, 0, RootObjectId) != 0;
+  auto* Element = ProviderAs<IRawElementProviderSimple>(Edit, IID_IRawElementProviderSimple);
+  IValueProvider* Value = ProviderAs<IValueProvider>(Edit, IID_IValueProvider);
+  IUnknown* Text = nullptr;
+  if (Element != nullptr) Element->GetPatternProvider(TextPatternId, &Text);
+  Seen.Found = Element != nullptr && Value != nullptr && Text != nullptr;
+  if (Element != nullptr) {
+    VARIANT V;
+    if (Element->GetPropertyValue(UIA_NamePropertyId, &V) == S_OK && V.vt == VT_BSTR)
+      Seen.Name = Narrow(std::wstring_view(V.bstrVal, SysStringLen(V.bstrVal)));
+    VariantClear(&V);
+    if (Element->GetPropertyValue(UIA_ControlTypePropertyId, &V) == S_OK && V.vt == VT_I4) Seen.ControlType = V.lVal;
+    if (Element->GetPropertyValue(UIA_IsKeyboardFocusablePropertyId, &V) == S_OK && V.vt == VT_BOOL)
+      Seen.Focusable = V.boolVal != VARIANT_FALSE;
+    if (Element->GetPropertyValue(UIA_HasKeyboardFocusPropertyId, &V) == S_OK && V.vt == VT_BOOL)
+      Seen.Focused = V.boolVal != VARIANT_FALSE;
+    if (Element->GetPropertyValue(UIA_NativeWindowHandlePropertyId, &V) == S_OK && V.vt == VT_I4)
+      Seen.WindowIsTheBox = V.lVal == static_cast<LONG>(reinterpret_cast<LONG_PTR>(HwndOf(Edit)));
+    IRawElementProviderSimple* Host = nullptr;
+    Seen.Hosted = Element->get_HostRawElementProvider(&Host) == S_OK && Host != nullptr;
+    if (Host != nullptr) Host->Release();
+    Element->Release();
+  }
+  if (Value != nullptr) {
+    BSTR Read = nullptr;
+    if (Value->get_Value(&Read) == S_OK) Seen.Value = Units(Read);
+    BOOL ReadOnly = TRUE;
+    Value->get_IsReadOnly(&ReadOnly);
+    Seen.ReadOnly = ReadOnly != FALSE;
+    Value->Release();
+  }
+  if (Text != nullptr) Text->Release();
+  return Seen;
+}
+
+long SetReaderValue(TEdit& Edit, const std::u16string& Text) {
+  IValueProvider* Value = ProviderAs<IValueProvider>(Edit, IID_IValueProvider);
+  if (Value == nullptr) return E_NOINTERFACE;
+  const HRESULT Result = Value->SetValue(reinterpret_cast<const wchar_t*>(Text.c_str()));
+  Value->Release();
+  return Result;
+}
+
+TReaderRange TReaderRange::Document(const TEdit& Edit) { return TReaderRange(RangeOf(Edit, 0, 0)); }
+TReaderRange TReaderRange::Selection(const TEdit& Edit) { return TReaderRange(RangeOf(Edit, 1, 0)); }
+TReaderRange TReaderRange::Visible(const TEdit& Edit) { return TReaderRange(RangeOf(Edit, 2, 0)); }
+TReaderRange TReaderRange::AtPoint(const TEdit& Edit, int X) { return TReaderRange(RangeOf(Edit, 3, X)); }
+
+TReaderRange& TReaderRange::operator=(TReaderRange&& Other) noexcept {
+  std::swap(Range_, Other.Range_);
+  return *this;
+}
+TReaderRange::~TReaderRange() {
+  if (Range_ != nullptr) Of(Range_)->Release();
+}
+
+std::u16string TReaderRange::Text(int MaxLength) {
+  BSTR Text = nullptr;
+  Result_ = Of(Range_)->GetText(MaxLength, &Text);
+  return Units(Text);
+}
+
+std::pair<long long, long long> TReaderRange::Offsets() {
+  IRawElementProviderSimple* Element = nullptr;
+  Result_ = Of(Range_)->GetEnclosingElement(&Element);
+  if (Element == nullptr) return {-1, -1};
+  IUnknown* Pattern = nullptr;
+  Element->GetPatternProvider(TextPatternId, &Pattern);
+  Element->Release();
+  ITextProvider* Text = nullptr;
+  if (Pattern != nullptr) Pattern->QueryInterface(IID_ITextProvider, reinterpret_cast<void**>(&Text));
+  if (Pattern != nullptr) Pattern->Release();
+  ITextRangeProvider* Whole = nullptr;
+  if (Text != nullptr) Text->get_DocumentRange(&Whole);
+  if (Text != nullptr) Text->Release();
+  if (Whole == nullptr) return {-1, -1};
+  int Start = -1, End = -1;
+  Of(Range_)->CompareEndpoints(EndpointStart, Whole, EndpointStart, &Start);
+  Of(Range_)->CompareEndpoints(EndpointEnd, Whole, EndpointStart, &End);
+  Whole->Release();
+  return {Start, End};
+}
+
+void TReaderRange::Expand(TTextUnit Unit) { Result_ = Of(Range_)->ExpandToEnclosingUnit(static_cast<automation::TTextUnit>(Unit)); }
+
+int TReaderRange::Move(TTextUnit Unit, int Count) {
+  int Moved = 0;
+  Result_ = Of(Range_)->Move(static_cast<automation::TTextUnit>(Unit), Count, &Moved);
+  return Moved;
+}
+
+int TReaderRange::MoveEndpoint(bool End, TTextUnit Unit, int Count) {
+  int Moved = 0;
+  Result_ = Of(Range_)->MoveEndpointByUnit(End ? EndpointEnd : EndpointStart, static_cast<automation::TTextUnit>(Unit), Count,
+                                           &Moved);
+  return Moved;
+}
+
+void TReaderRange::MoveEndpointTo(bool End, const TReaderRange& Other, bool OtherEnd) {
+  Result_ = Of(Range_)->MoveEndpointByRange(End ? EndpointEnd : EndpointStart, Of(Other.Range_),
+                                            OtherEnd ? EndpointEnd : EndpointStart);
+}
+
+void TReaderRange::Select() { Result_ = Of(Range_)->Select(); }
+void TReaderRange::ScrollIntoView(bool AlignToTop) { Result_ = Of(Range_)->ScrollIntoView(AlignToTop); }
+
+TReaderRange TReaderRange::Clone() {
+  ITextRangeProvider* Copy = nullptr;
+  Result_ = Of(Range_)->Clone(&Copy);
+  return TReaderRange(Copy);
+}
+
+bool TReaderRange::Equals(const TReaderRange& Other) {
+  BOOL Same = FALSE;
+  Result_ = Of(Range_)->Compare(Of(Other.Range_), &Same);
+  return Same != FALSE;
+}
+
+std::vector<double> TReaderRange::Rectangles() {
+  SAFEARRAY* Array = nullptr;
+  Result_ = Of(Range_)->GetBoundingRectangles(&Array);
+  std::vector<double> Values;
+  if (Array == nullptr) return Values;
+  for (LONG I = 0; I < static_cast<LONG>(Array->rgsabound[0].cElements); ++I) {
+    double V = 0;
+    SafeArrayGetElement(Array, &I, &V);
+    Values.push_back(V);
+  }
+  SafeArrayDestroy(Array);
+  return Values;
+}
+
+int TReaderRange::ReadOnlyAttribute() {
+  VARIANT V;
+  Result_ = Of(Range_)->GetAttributeValue(IsReadOnlyAttributeId, &V);
+  const int Seen = V.vt == VT_BOOL ? (V.boolVal != VARIANT_FALSE ? 1 : 0) : -1;
+  VariantClear(&V);
+  return Seen;
+}
+
+bool TReaderRange::AttributeNotSupported(int Attribute) {
+  VARIANT V;
+  Result_ = Of(Range_)->GetAttributeValue(Attribute, &V);
+  IUnknown* NotSupported = nullptr;
+  if (Core().GetReservedNotSupportedValue != nullptr) Core().GetReservedNotSupportedValue(&NotSupported);
+  const bool Same = V.vt == VT_UNKNOWN && NotSupported != nullptr && V.punkVal == NotSupported;
+  if (NotSupported != nullptr) NotSupported->Release();
+  VariantClear(&V);
+  return Same;
 }
 
 }  // namespace forms::testing

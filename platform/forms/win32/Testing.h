@@ -91,4 +91,64 @@ void CopyFrom(TEdit& Edit);
 void CutFrom(TEdit& Edit);
 std::u16string ClipboardUnits();
 
+// The list box as UI Automation's clients read it: its own provider, had in
+// this process, its properties, its value pattern and its text pattern.
+struct TReaderElement {
+  bool Answered = false;  // WM_GETOBJECT gave a provider for the root object
+  bool Found = false;     // the provider, its value and its text pattern
+  std::string Name;
+  long ControlType = 0;
+  bool Focusable = false, Focused = false, WindowIsTheBox = false, Hosted = false;
+  std::u16string Value;
+  bool ReadOnly = true;
+};
+TReaderElement ReaderElementOf(const TEdit& Edit);
+// The value pattern's SetValue; its result (0 when done).
+long SetReaderValue(TEdit& Edit, const std::u16string& Value);
+
+enum class TTextUnit { Character, Format, Word, Line, Paragraph, Page, Document };
+constexpr long ElementGone = static_cast<long>(0x80040201);  // UIA_E_ELEMENTNOTAVAILABLE
+
+// A range of the box's text pattern (one reference to it).
+class TReaderRange {
+ public:
+  // The text pattern's ranges: the whole text, the selection, what is on
+  // screen, and the place at x (client pixels) on the line.
+  static TReaderRange Document(const TEdit& Edit);
+  static TReaderRange Selection(const TEdit& Edit);
+  static TReaderRange Visible(const TEdit& Edit);
+  static TReaderRange AtPoint(const TEdit& Edit, int X);
+  TReaderRange() = default;
+  TReaderRange(TReaderRange&& Other) noexcept : Range_(Other.Range_) { Other.Range_ = nullptr; }
+  TReaderRange& operator=(TReaderRange&& Other) noexcept;
+  ~TReaderRange();
+  explicit operator bool() const { return Range_ != nullptr; }
+
+  // The last call's result (0 for done).
+  long Result() const { return Result_; }
+  std::u16string Text(int MaxLength);
+  // The ends in units from the text's start (CompareEndpoints with the
+  // document's range).
+  std::pair<long long, long long> Offsets();
+  void Expand(TTextUnit Unit);
+  int Move(TTextUnit Unit, int Count);
+  int MoveEndpoint(bool End, TTextUnit Unit, int Count);
+  void MoveEndpointTo(bool End, const TReaderRange& Other, bool OtherEnd);
+  void Select();
+  void ScrollIntoView(bool AlignToTop);
+  TReaderRange Clone();
+  bool Equals(const TReaderRange& Other);
+  // Left, top, width, height in screen pixels, four per rectangle.
+  std::vector<double> Rectangles();
+  // The read-only attribute (1 or 0), -1 for none; whether another attribute
+  // is answered with the "not supported" value.
+  int ReadOnlyAttribute();
+  bool AttributeNotSupported(int Attribute);
+
+ private:
+  explicit TReaderRange(void* Range) : Range_(Range) {}
+  void* Range_ = nullptr;  // an ITextRangeProvider
+  long Result_ = 0;
+};
+
 }  // namespace forms::testing

@@ -61,12 +61,19 @@ LRESULT ControlColors(HWND Parent, HDC Dc, HWND Child);
 // was one of them and is done.
 bool DialogKey(const MSG& Message);
 
+// A screen reader reads this much of a list box's value (MSAA's and UI
+// Automation's): a list can hold billions of characters, and the value is
+// made for each request.
+constexpr size_t ValueUnits = 65534;
+
 // The name each edit box gives a screen reader (Accessibility.cpp): the label
 // or radio item on its row, else the program's title.
 void NameEditBoxes(const TForm& Form);
 // A named box's answer to WM_GETOBJECT; 0 for the system's own.
 LRESULT AccessibleObject(HWND Window, WPARAM W, LPARAM L) noexcept;
 void ForgetAccessibleName(HWND Window) noexcept;
+// A named box's name; empty for a window with none.
+std::wstring EditBoxName(HWND Window);
 
 // The edit box's own editing (EditBox.cpp): undo and redo through the shared
 // history, a paste's first line, refusals when memory runs out.
@@ -113,6 +120,31 @@ const TListEditText* ListBoxText(HWND Window) noexcept;
 // A text the program sets: the caret at the start, no history.
 void SetListBoxView(HWND Window, std::shared_ptr<const TListText> View);
 void SetListBoxText(HWND Window, std::string_view Text);
+// What the list box's text pattern asks of it, in bytes of its text: what is
+// on screen (bytes First..End; the line's top and height and the text's right
+// edge in the client area), a byte's x there (First <= Byte <= End) and the
+// byte under an x, its selection set (and drawn), a byte brought on screen,
+// and up to Room units of its text from unit FromUnit, with a null after.
+struct TListBoxShown {
+  uint64_t First = 0, End = 0;
+  int Top = 0, Height = 0, Right = 0;
+};
+bool ListBoxShown(HWND Window, TListBoxShown& Shown);
+int ListBoxXOf(HWND Window, uint64_t Byte);
+uint64_t ListBoxByteAt(HWND Window, int X);
+void ListBoxSelect(HWND Window, uint64_t Anchor, uint64_t Caret);
+void ListBoxReveal(HWND Window, uint64_t Byte);
+size_t ListBoxUnits(HWND Window, uint64_t FromUnit, wchar_t* Out, size_t Room);
+// The list box's UI Automation provider (ListAutomation.cpp): the answer to
+// WM_GETOBJECT for its root object (0 for any other request), the events of
+// a change of its text or its selection, and its end with the window.
+LRESULT ListAutomationObject(HWND Window, WPARAM W, LPARAM L) noexcept;
+void ListAutomationChanged(HWND Window, bool Text) noexcept;
+void ListAutomationGone(HWND Window) noexcept;
+// The provider itself (its IUnknown, a reference of the caller's), for
+// tests in the same process; null for another window.
+void* ListAutomationProvider(HWND Window) noexcept;
+
 // The box's name for a screen reader goes with it to its new window.
 void MoveAccessibleName(HWND From, HWND To) noexcept;
 
