@@ -234,7 +234,15 @@ gint OffsetAtPoint(AtkText* Text, gint X, gint Y, AtkCoordType Coords) {
   gint BoxX = 0, BoxY = 0, BoxW = 0, BoxH = 0;
   Extents(ATK_COMPONENT(Text), &BoxX, &BoxY, &BoxW, &BoxH, Coords);
   if (X < BoxX || X >= BoxX + BoxW || Y < BoxY || Y >= BoxY + BoxH) return -1;
-  return V.Char(V.Box->ByteAtX(X - BoxX));
+  // The box gives the boundary nearest the point, where a click puts the
+  // caret; the point's character is the one whose extents hold it, the one
+  // before that boundary when the point lies left of it (or past the end).
+  const int In = X - BoxX;
+  const uint64_t Byte = V.Box->ByteAtX(In);
+  gint Char = V.Char(Byte);
+  int Left = 0, Width = 0;
+  if (Char > 0 && (Byte >= V.Size() || !V.Box->CharacterBox(Byte, Left, Width) || Left > In)) --Char;
+  return Char;
 }
 
 // The extents of characters [Start, End), the range clamped to the text: the

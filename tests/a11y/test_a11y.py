@@ -646,7 +646,9 @@ class AccessibilityTest(unittest.TestCase):
                 x0, y0, w0, h0 = t.getCharacterExtents(3, coords)
                 x1, _, w1, _ = t.getCharacterExtents(4, coords)
                 self.assertTrue(box.x < x0 < x1 < box.x + box.width and w0 > 0 and w1 > 0, (box, x0, x1))
+                # A point in either half of a character is on that character.
                 self.assertEqual(t.getOffsetAtPoint(x1 + 1, y0 + h0 // 2, coords), 4)
+                self.assertEqual(t.getOffsetAtPoint(x1 + w1 - 1, y0 + h0 // 2, coords), 4)
                 self.assertEqual(list(t.getCharacterExtents(n // 2, coords)), [box.x, box.y, box.width, box.height])
 
     def test_tab_into_the_list_box_selects_it_all_the_caret_at_its_start(self):
