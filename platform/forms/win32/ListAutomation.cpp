@@ -135,6 +135,9 @@ class TRange final : public ITextRangeProvider {
   }
   // Another range of the same box, or null.
   TRange* Same(ITextRangeProvider* Other) const;
+  // This range and Other, of the same box, both as Live gives them.
+  HRESULT LiveWith(ITextRangeProvider* Other, const TPieceTable*& Table, uint64_t& From, uint64_t& To,
+                   uint64_t& OtherFrom, uint64_t& OtherTo) const;
 
   TProvider* Owner_;
   uint64_t Start_, End_;
@@ -353,15 +356,21 @@ HRESULT TRange::Clone(ITextRangeProvider** Out) {
   return *Out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT TRange::LiveWith(ITextRangeProvider* Other, const TPieceTable*& Table, uint64_t& From, uint64_t& To,
+                         uint64_t& OtherFrom, uint64_t& OtherTo) const {
+  if (Live(Table, From, To) == nullptr) return ElementNotAvailable;
+  TRange* Range = Same(Other);
+  if (Range == nullptr) return E_INVALIDARG;
+  Range->Live(Table, OtherFrom, OtherTo);
+  return S_OK;
+}
+
 HRESULT TRange::Compare(ITextRangeProvider* Range, BOOL* Equal) {
   if (Equal == nullptr) return E_POINTER;
   *Equal = FALSE;
   const TPieceTable* Table;
   uint64_t A, B, C, D;
-  if (Live(Table, A, B) == nullptr) return ElementNotAvailable;
-  TRange* Other = Same(Range);
-  if (Other == nullptr) return E_INVALIDARG;
-  Other->Live(Table, C, D);
+  if (const HRESULT Got = LiveWith(Range, Table, A, B, C, D); FAILED(Got)) return Got;
   *Equal = A == C && B == D;
   return S_OK;
 }
@@ -372,10 +381,7 @@ HRESULT TRange::CompareEndpoints(TEndpoint Endpoint, ITextRangeProvider* Target,
   *Difference = 0;
   const TPieceTable* Table;
   uint64_t A, B, C, D;
-  if (Live(Table, A, B) == nullptr) return ElementNotAvailable;
-  TRange* Other = Same(Target);
-  if (Other == nullptr) return E_INVALIDARG;
-  Other->Live(Table, C, D);
+  if (const HRESULT Got = LiveWith(Target, Table, A, B, C, D); FAILED(Got)) return Got;
   // The distance in units, as far as an int goes.
   const auto Mine = static_cast<long long>(Table->UnitOf(Endpoint == EndpointStart ? A : B));
   const auto Theirs = static_cast<long long>(Table->UnitOf(TargetEndpoint == EndpointStart ? C : D));
@@ -539,10 +545,7 @@ HRESULT TRange::MoveEndpointByUnit(TEndpoint Endpoint, TTextUnit Unit, int Count
 HRESULT TRange::MoveEndpointByRange(TEndpoint Endpoint, ITextRangeProvider* Target, TEndpoint TargetEndpoint) {
   const TPieceTable* Table;
   uint64_t A, B, C, D;
-  if (Live(Table, A, B) == nullptr) return ElementNotAvailable;
-  TRange* Other = Same(Target);
-  if (Other == nullptr) return E_INVALIDARG;
-  Other->Live(Table, C, D);
+  if (const HRESULT Got = LiveWith(Target, Table, A, B, C, D); FAILED(Got)) return Got;
   uint64_t& End = Endpoint == EndpointStart ? A : B;
   End = TargetEndpoint == EndpointStart ? C : D;
   if (A > B) (Endpoint == EndpointStart ? B : A) = End;
