@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/win32/ComObject.h"
 #include "platform/forms/win32/Win32.h"
 // The service's identifiers are defined here, where they are used.
 #include <initguid.h>
@@ -27,7 +28,7 @@ std::map<HWND, std::wstring>& Names() {
 
 // The system's object for a box, but with the box's name; for a list box,
 // which the system knows nothing of, also an edit box's role and value.
-class TNamedAccessible final : public IAccessible {
+class TNamedAccessible final : public forms::TComObject<IAccessible> {
  public:
   TNamedAccessible(IAccessible* Inner, std::wstring Name, HWND ListBox)
       : Inner_(Inner), Name_(std::move(Name)), ListBox_(ListBox) {}
@@ -42,12 +43,6 @@ class TNamedAccessible final : public IAccessible {
     }
     *Out = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&References_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG Left = InterlockedDecrement(&References_);
-    if (Left == 0) delete this;
-    return static_cast<ULONG>(Left);
   }
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* N) override { return Inner_->GetTypeInfoCount(N); }
@@ -116,7 +111,6 @@ class TNamedAccessible final : public IAccessible {
   IAccessible* Inner_;
   std::wstring Name_;
   HWND ListBox_;  // null for a system's box
-  LONG References_ = 1;
 };
 
 struct TCandidate {

@@ -13,6 +13,7 @@
 
 #include "platform/forms/list/TextWords.h"
 #include "platform/forms/win32/Automation.h"
+#include "platform/forms/win32/ComObject.h"
 #include "platform/forms/win32/Win32.h"
 
 namespace forms::automation {
@@ -75,7 +76,7 @@ SAFEARRAY* Objects(IUnknown* const* Items, LONG Count) {
 class TProvider;
 
 // A run of the text, as unit offsets into it.
-class TRange final : public ITextRangeProvider {
+class TRange final : public TComObject<ITextRangeProvider> {
  public:
   TRange(TProvider* Owner, uint64_t Start, uint64_t End);
   ~TRange();
@@ -86,12 +87,6 @@ class TRange final : public ITextRangeProvider {
       return Lend(this, Out);
     *Out = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&References_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG Left = InterlockedDecrement(&References_);
-    if (Left == 0) delete this;
-    return static_cast<ULONG>(Left);
   }
 
   HRESULT STDMETHODCALLTYPE Clone(ITextRangeProvider** Out) override;
@@ -141,11 +136,10 @@ class TRange final : public ITextRangeProvider {
 
   TProvider* Owner_;
   uint64_t Start_, End_;
-  LONG References_ = 1;
 };
 
 // The box's element: its properties, its value and its text.
-class TProvider final : public IRawElementProviderSimple, public IValueProvider, public ITextProvider {
+class TProvider final : public TComObject<IRawElementProviderSimple, IValueProvider, ITextProvider> {
  public:
   explicit TProvider(HWND Window) : Window_(Window) {}
 
@@ -169,12 +163,6 @@ class TProvider final : public IRawElementProviderSimple, public IValueProvider,
     if (IsEqualIID(Id, IID_ITextProvider)) return Lend(static_cast<ITextProvider*>(this), Out);
     *Out = nullptr;
     return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&References_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG Left = InterlockedDecrement(&References_);
-    if (Left == 0) delete this;
-    return static_cast<ULONG>(Left);
   }
 
   // IRawElementProviderSimple
@@ -323,7 +311,6 @@ class TProvider final : public IRawElementProviderSimple, public IValueProvider,
   }
 
   HWND Window_;
-  LONG References_ = 1;
 };
 
 TRange::TRange(TProvider* Owner, uint64_t Start, uint64_t End) : Owner_(Owner), Start_(Start), End_(End) {
